@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/far_pointer.hpp"
+#include "platform/host.hpp"
+#include "platform/registers.hpp"
+
+namespace dravel {
+
+class Machine;
+
+// BIOS data area words the system and the BIOS itself use.
+inline constexpr FarPointer bda_lpt1{0x0040, 0x0008};
+inline constexpr FarPointer bda_lpt2{0x0040, 0x000A};
+inline constexpr FarPointer bda_cursor_page0{0x0040, 0x0050};  // column, row
+inline constexpr FarPointer bda_video_mode{0x0040, 0x0049};
+inline constexpr FarPointer bda_tick_count{0x0040, 0x006C};     // 32-bit
+inline constexpr std::uint16_t text_screen_segment = 0xB800;
+
+// int 10h (mode set, cursor, teletype into the text screen at B800), int 16h
+// (wait for a key) and the BIOS's own IRQ 0 handler, which advances the time of day.
+class Bios {
+ public:
+  explicit Bios(Machine& pc) : pc_(pc) {}
+
+  void reset();
+  void video(Registers& r);
+  void keyboard(Registers& r);
+  void teletype(std::uint8_t ch);
+  void timer_tick();
+
+  // A key the BIOS keyboard handler took while IRQ 1 was unmasked.
+  void queue_key(KeyStroke key) { keys_.push_back(key); }
+  std::size_t queued_keys() const { return keys_.size(); }
+
+  std::uint8_t cursor_column() const;
+  std::uint8_t cursor_row() const;
+
+ private:
+  void set_mode(std::uint8_t mode);
+  void set_cursor(std::uint8_t row, std::uint8_t column);
+  void scroll_up();
+
+  Machine& pc_;
+  std::deque<KeyStroke> keys_;
+};
+
+}  // namespace dravel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "platform/far_pointer.hpp"
+
+namespace dravel {
+
+// The PC's first MiB as plain bytes. Addresses wrap at 1 MiB (A20 off), so no
+// segment:offset pair reaches outside. The VGA window at A000 is routed to the VGA
+// by the Machine; the bytes here behind it are unused. B800 is the text screen.
+class ConventionalMemory {
+ public:
+  static constexpr std::uint32_t size = 1u << 20;
+
+  std::uint8_t read8(FarPointer p) const { return bytes_[p.linear()]; }
+  void write8(FarPointer p, std::uint8_t v) { bytes_[p.linear()] = v; }
+  std::uint16_t read16(FarPointer p) const {
+    return read8(p) | (read8({p.segment, std::uint16_t(p.offset + 1)}) << 8);
+  }
+  void write16(FarPointer p, std::uint16_t v) {
+    write8(p, v & 0xFF);
+    write8({p.segment, std::uint16_t(p.offset + 1)}, v >> 8);
+  }
+
+  std::uint8_t* data() { return bytes_.data(); }
+  const std::uint8_t* data() const { return bytes_.data(); }
+
+  // Lays a program's fixed data area (a trivially copyable struct) into memory at
+  // segment:0000, so DOS can read files into its fields and the CPU address of any
+  // field is known. The struct must fit below 1 MiB.
+  template <class T>
+  T& place(std::uint16_t segment) {
+    static_assert(alignof(T) <= 16);
+    return *new (bytes_.data() + (std::uint32_t{segment} << 4)) T{};
+  }
+
+  // The far pointer (normalised: offset 0 to 15) of a byte inside this memory.
+  FarPointer far_pointer_to(const void* p) const {
+    auto linear = std::uint32_t(static_cast<const std::uint8_t*>(p) - bytes_.data());
+    return {std::uint16_t(linear >> 4), std::uint16_t(linear & 0xF)};
+  }
+
+ private:
+  alignas(16) std::array<std::uint8_t, size> bytes_{};
+};
+
+}  // namespace dravel

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/audio_path.hpp"
+#include "platform/bios.hpp"
+#include "platform/conventional_memory.hpp"
+#include "platform/dos.hpp"
+#include "platform/host.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/lpt_dac.hpp"
+#include "platform/pc_speaker.hpp"
+#include "platform/pic.hpp"
+#include "platform/pit.hpp"
+#include "platform/registers.hpp"
+#include "platform/scheduler.hpp"
+#include "platform/sound_blaster.hpp"
+#include "platform/vga.hpp"
+#include "platform/virtual_time.hpp"
+
+namespace dravel {
+
+// How the virtual PC is put together.
+struct MachineConfig {
+  std::uint16_t lpt1_port = 0x378;           // BIOS data area word; 0 = no port
+  std::uint16_t lpt2_port = 0x278;
+  std::uint16_t sound_blaster_base = 0x220;  // 0x220, 0x230, 0x240, 0x250; 0 = no card
+  std::filesystem::path data_directory = ".";
+  std::uint16_t memory_kib = 640;            // conventional memory, 128 to 640
+};
+
+// The program ended through DOS function 0x4C.
+struct ProgramTerminated {
+  int status;
+};
+
+// The host ended the run (window closed, Ctrl-C, input gone). Thrown at the next
+// foreground platform access after Machine::power_off, never inside an interrupt.
+struct PowerOff {
+  int status;
+  std::string reason;
+};
+
+// One port access, for tests that switch the trace on.
+struct PortAccess {
+  Ticks time;
+  std::uint16_t port;
+  std::uint8_t value;
+  bool write;
+  friend bool operator==(const PortAccess&, const PortAccess&) = default;
+};
+
+// A PC without a CPU: the system's code calls these for every port, display memory
+// and service access, each of which costs virtual time and is a point where a due
+// interrupt is delivered.
+class Machine {
+ public:
+  using Routine = std::function<void()>;
+
+  Machine(MachineConfig config, Host& host);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // I/O ports. A 16-bit write sends the low byte to `port` and the high byte to
+  // `port` + 1, as the ISA bus does.
+  std::uint8_t in8(std::uint16_t port);
+  void out8(std::uint16_t port, std::uint8_t value);
+  void out16(std::uint16_t port, std::uint16_t value);
+
+  // Memory through segment:offset. The 64 KiB from A000:0000 is the VGA window
+  // (display access cost); everything else is conventional memory, free of cost
+  // and not an interrupt point.
+  std::uint8_t read8(std::uint16_t segment, std::uint16_t offset);
+  void write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+  std::uint16_t read16(std::uint16_t segment, std::uint16_t offset);
+  void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+
+  // The CPU's interrupt flag.
+  void cli() { interrupts_enabled_ = false; }
+  void sti();
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+  bool in_interrupt() const { return interrupt_depth_ > 0; }
+
+  // Software interrupts.
+  void int10(Registers& r);
+  void int16(Registers& r);
+  void int21(Registers& r);
+
+  // A host routine at a far address; an interrupt vector that holds the address
+  // runs it. The BIOS tick handler is one, installed at power-on.
+  FarPointer add_routine(Routine routine);
+
+  // Keys: the make or break code reaches port 0x60; while IRQ 1 is unmasked the
+  // BIOS also queues a make for int 16h.
+  void press_key(KeyStroke key);
+  void release_key(KeyStroke key);
+  // Esc make at the start of `frame`, its break one frame later.
+  void schedule_esc(std::uint64_t frame);
+
+  // Ask the run to end with `status` (see PowerOff).
+  void power_off(int status, std::string reason);
+
+  // Time.
+  Ticks now() const { return now_; }
+  std::uint64_t frame_number() const { return now_ / ticks_per_frame; }
+  // Let virtual time pass with no access (a test's or a host's wait).
+  void advance_to(Ticks t);
+
+  void set_tracing(bool on) { tracing_ = on; trace_.clear(); }
+  const std::vector<PortAccess>& trace() const { return trace_; }
+
+  const MachineConfig& config() const { return config_; }
+  Host& host() { return host_; }
+  std::uint16_t program_segment() const { return dos.arena().program_segment(); }
+  std::uint16_t top_of_memory() const { return std::uint16_t(config_.memory_kib * 64u); }
+
+  ConventionalMemory memory;
+  AudioPath audio;
+  Pic pic;
+  PcSpeaker speaker{audio};
+  Pit pit{speaker};
+  Keyboard keyboard;
+  Vga vga;
+  LptDac lpt1{audio};
+  LptDac lpt2{audio};
+  SoundBlaster sound_blaster{audio};
+  Dos dos{*this};
+  Bios bios{*this};
+
+ private:
+  void power_on();
+  void step(Ticks cost);            // time passes, events run, an interrupt may come
+  void run_due_events();
+  void run_event(Event e);
+  void deliver_interrupts();
+  void run_interrupt(int irq);
+  void check_power_off();
+  void poll_skip(std::uint16_t port, Ticks stable_until);
+  std::uint8_t read_port(std::uint16_t port);
+  void write_port(std::uint16_t port, std::uint8_t value);
+  Ticks port_stable_until(std::uint16_t port) const;
+  void note_access(std::uint16_t port, std::uint8_t value, bool write);
+
+  MachineConfig config_;
+  Host& host_;
+  Scheduler scheduler_;
+  Ticks now_ = 0;
+  bool interrupts_enabled_ = true;
+  int interrupt_depth_ = 0;
+  std::vector<std::pair<FarPointer, Routine>> routines_;
+  FarPointer next_routine_{0xF000, 0x1000};
+  Frame frame_;
+  bool power_off_requested_ = false;
+  PowerOff power_off_{0, {}};
+  bool tracing_ = false;
+  std::vector<PortAccess> trace_;
+  // The last platform access, for the idle skip: a read of the same port again
+  // with nothing in between is a polling loop.
+  std::int32_t last_read_port_ = -1;
+  std::uint8_t last_read_value_ = 0;
+};
+
+}  // namespace dravel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace dravel {
+
+// 8259 interrupt controller, master only: request, mask and in-service registers.
+// Port 0x20 takes the non-specific end of interrupt (0x20); port 0x21 is the mask.
+class Pic {
+ public:
+  void reset();
+  std::uint8_t read(std::uint16_t port) const;
+  void write(std::uint16_t port, std::uint8_t value);
+
+  void raise(int irq) { request_ |= std::uint8_t(1u << irq); }
+  // The highest-priority request that is unmasked and not blocked by one in
+  // service, or -1.
+  int deliverable() const;
+  void acknowledge(int irq);  // request -> in service
+
+  std::uint8_t mask() const { return mask_; }
+  std::uint8_t in_service() const { return in_service_; }
+  std::uint8_t requests() const { return request_; }
+
+ private:
+  std::uint8_t request_ = 0;
+  std::uint8_t mask_ = 0;
+  std::uint8_t in_service_ = 0;
+};
+
+}  // namespace dravel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "platform/virtual_time.hpp"
+
+namespace dravel {
+
+// The machine's timed events. One slot per kind; simultaneous events run in the
+// order of this enumeration.
+enum class Event : std::size_t { timer_irq, retrace_start, key, count };
+
+class Scheduler {
+ public:
+  void reset() { due_.fill(never); earliest_ = never; }
+  void arm(Event e, Ticks at) { due_[index(e)] = at; refresh(); }
+  void cancel(Event e) { arm(e, never); }
+  Ticks due(Event e) const { return due_[index(e)]; }
+  Ticks earliest() const { return earliest_; }
+
+  // The first event due at or before `now` (disarmed on return), or Event::count.
+  Event take_due(Ticks now) {
+    if (earliest_ > now) return Event::count;
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < due_.size(); ++i)
+      if (due_[i] < due_[first]) first = i;
+    due_[first] = never;
+    refresh();
+    return Event(first);
+  }
+
+ private:
+  static constexpr std::size_t index(Event e) { return static_cast<std::size_t>(e); }
+  void refresh() {
+    earliest_ = never;
+    for (Ticks t : due_) earliest_ = t < earliest_ ? t : earliest_;
+  }
+  std::array<Ticks, static_cast<std::size_t>(Event::count)> due_{never, never, never};
+  Ticks earliest_ = never;
+};
+
+}  // namespace dravel

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace dravel {
+
+class Machine;
+struct PlayerData;
+
+// Puts the three timer handlers at their far addresses (program start).
+void install_player_routines(Machine& pc, PlayerData& player);
+// False when the Sound Blaster was chosen and no card answered; nothing is
+// installed then.
+bool start_playback(Machine& pc, PlayerData& player);
+void stop_playback(Machine& pc, PlayerData& player);
+
+}  // namespace dravel

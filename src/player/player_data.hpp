@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/far_pointer.hpp"
+
+namespace dravel {
+
+// Per-sample tables, entry i for sample number i + 1.
+struct SampleTable {
+  std::array<std::uint16_t, 31> block{};           // segment of the sample's DOS block; 0 if none
+  std::array<std::uint16_t, 31> length{};          // bytes
+  std::array<std::uint16_t, 31> default_volume{};  // 0 to 64
+  std::array<std::uint16_t, 31> loop_start{};
+  std::array<std::uint16_t, 31> loop_end{};
+};
+
+// The player's record of one channel.
+struct ChannelState {
+  std::uint16_t step = 0;          // 8.8 sample bytes per output sample
+  std::uint16_t sample = 0;        // twice the 0-based SampleTable entry
+  std::uint16_t effect = 0;
+  std::uint16_t param = 0;
+  std::uint32_t position = 0;      // bits 8-23: byte offset; 0-7: fraction
+  std::uint16_t volume_table = 0;  // offset of the channel's table in volume_tables
+  std::uint16_t volume = 0;        // shared with the show's level bars
+};
+
+inline constexpr std::uint16_t module_not_found = 0xFFFF;  // load_module: cannot open
+inline constexpr std::uint16_t module_damaged = 0xFFFE;    // load_module: damaged or does not fit
+
+// The player's fixed data area. It lives in the program's data segment, in the
+// machine's conventional memory.
+struct PlayerData {
+  // Set by the dialogue before anything of the player runs.
+  std::uint16_t OutputDevice = 0;
+  std::uint8_t PlaybackRate = 0;
+
+  // Module loader.
+  std::uint16_t module_file = 0;
+  std::array<std::uint8_t, 1084> module_header{};
+  std::uint16_t pattern_count = 0;
+  std::uint16_t pattern_block = 0;
+  SampleTable samples{};
+  std::uint8_t module_loaded = 0;
+  std::array<std::uint16_t, 36> step_table{};
+
+  // Row sequencer. NoteCounter and the channels' volume words are shared with the show.
+  std::array<ChannelState, 4> channels{};
+  std::uint16_t NoteCounter = 0;
+  std::uint16_t tick_length = 0;
+  std::uint16_t note_started = 0;
+  std::uint16_t row_pointer = 0;
+  std::uint16_t row_length = 0;
+  std::uint16_t row_countdown = 0;
+  std::uint16_t row = 0;
+  std::uint16_t order_position = 0;
+
+  // Mixer.
+  std::uint8_t output_sample = 0x80;
+  std::array<std::uint8_t, 65 * 256> volume_tables{};
+
+  // Output devices.
+  std::uint16_t use_sound_blaster = 0;
+  FarPointer saved_timer_vector{};
+  FarPointer lpt_handler{};       // addresses of the three timer handlers
+  FarPointer blaster_handler{};
+  FarPointer speaker_handler{};
+  std::array<char, 34> no_blaster_message{"No SoundBlaster Detected !!!!!\r\n$"};
+};
+
+}  // namespace dravel
