@@ -60,6 +60,7 @@ class Dos {
   void call(Registers& r);
 
   MemoryArena& arena() { return arena_; }
+  const MemoryArena& arena() const { return arena_; }
   const std::filesystem::path& data_directory() const { return data_directory_; }
   std::size_t open_files() const;
 

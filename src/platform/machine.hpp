@@ -38,6 +38,9 @@ struct ProgramTerminated {
   int status;
 };
 
+// Exit status of a run that needed a key after its input had ended.
+inline constexpr int status_input_ended = 66;
+
 // The host ended the run (window closed, Ctrl-C, input gone). Thrown at the next
 // foreground platform access after Machine::power_off, never inside an interrupt.
 struct PowerOff {
@@ -101,8 +104,10 @@ class Machine {
   // Esc make at the start of `frame`, its break one frame later.
   void schedule_esc(std::uint64_t frame);
 
-  // Ask the run to end with `status` (see PowerOff).
+  // Ask the run to end with `status` (see PowerOff); honour_power_off throws it
+  // when asked and not inside an interrupt.
   void power_off(int status, std::string reason);
+  void honour_power_off();
 
   // Time.
   Ticks now() const { return now_; }
@@ -138,12 +143,9 @@ class Machine {
   void run_event(Event e);
   void deliver_interrupts();
   void run_interrupt(int irq);
-  void check_power_off();
-  void poll_skip(std::uint16_t port, Ticks stable_until);
   std::uint8_t read_port(std::uint16_t port);
   void write_port(std::uint16_t port, std::uint8_t value);
   Ticks port_stable_until(std::uint16_t port) const;
-  void note_access(std::uint16_t port, std::uint8_t value, bool write);
 
   MachineConfig config_;
   Host& host_;

@@ -19,15 +19,20 @@ class Scheduler {
   Ticks due(Event e) const { return due_[index(e)]; }
   Ticks earliest() const { return earliest_; }
 
-  // The first event due at or before `now` (disarmed on return), or Event::count.
-  Event take_due(Ticks now) {
-    if (earliest_ > now) return Event::count;
+  struct Due {
+    Event event;
+    Ticks at;
+  };
+  // The first event due at or before `now`, disarmed; Event::count when none is.
+  Due take_due(Ticks now) {
+    if (earliest_ > now) return {Event::count, never};
     std::size_t first = 0;
     for (std::size_t i = 1; i < due_.size(); ++i)
       if (due_[i] < due_[first]) first = i;
+    Due due{Event(first), due_[first]};
     due_[first] = never;
     refresh();
-    return Event(first);
+    return due;
   }
 
  private:

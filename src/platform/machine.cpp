@@ -1,0 +1,307 @@
+#include "platform/machine.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/scan_codes.hpp"
+
+namespace dravel {
+
+namespace {
+
+constexpr std::uint16_t first_control_block = 0x0100;  // DOS and its buffers lie below
+constexpr Ticks retrace_start_line = 412;
+constexpr std::uint8_t irq1_bit = 0x02;
+
+bool vga_port(std::uint16_t port) { return port >= 0x3C0 && port <= 0x3DF; }
+
+}  // namespace
+
+Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)), host_(host) {
+  config_.memory_kib = std::clamp<std::uint16_t>(config_.memory_kib, 128, 640);
+  power_on();
+}
+
+void Machine::power_on() {
+  now_ = 0;
+  interrupts_enabled_ = true;
+  pic.reset();
+  pit.reset();
+  speaker.reset();
+  keyboard.reset();
+  vga.reset();
+  lpt1.reset();
+  lpt2.reset();
+  sound_blaster.reset();
+  audio.reset();
+  dos.reset(config_.data_directory, first_control_block, top_of_memory());
+  bios.reset();
+  scheduler_.reset();
+  scheduler_.arm(Event::timer_irq, pit.channel0_period());
+  scheduler_.arm(Event::retrace_start, retrace_start_line * ticks_per_line);
+}
+
+// ---- Time, events and interrupts -----------------------------------------------
+
+void Machine::step(Ticks cost) {
+  now_ += cost;
+  if (now_ >= scheduler_.earliest()) run_due_events();
+  deliver_interrupts();
+  honour_power_off();
+}
+
+void Machine::advance_to(Ticks t) {
+  // The CPU idles (hlt): events run and interrupts are taken as they come.
+  while (now_ < t) {
+    now_ = std::min(t, std::max(now_, scheduler_.earliest()));
+    run_due_events();
+    deliver_interrupts();
+  }
+}
+
+void Machine::run_due_events() {
+  for (auto due = scheduler_.take_due(now_); due.event != Event::count; due = scheduler_.take_due(now_)) {
+    switch (due.event) {
+      case Event::timer_irq:
+        pic.raise(0);
+        scheduler_.arm(Event::timer_irq, due.at + pit.channel0_period());
+        break;
+      case Event::retrace_start: {
+        const std::uint64_t frame = due.at / ticks_per_frame;
+        const bool wanted = host_.wants_frame(frame);
+        vga.start_retrace(wanted ? &frame_ : nullptr);
+        if (wanted) host_.present_frame(frame, frame_);
+        scheduler_.arm(Event::retrace_start, due.at + ticks_per_frame);
+        host_.retrace(frame, *this);
+        break;
+      }
+      case Event::key: {
+        const std::uint8_t scan_code = keyboard.take_scripted();
+        if (!(scan_code & scan_break_bit) && !(pic.mask() & irq1_bit))
+          bios.queue_key({scan_code, scan_code == scan_esc ? std::uint8_t(0x1B) : std::uint8_t(0)});
+        scheduler_.arm(Event::key, keyboard.next_scripted());
+        break;
+      }
+      case Event::count: break;
+    }
+  }
+}
+
+void Machine::deliver_interrupts() {
+  while (interrupts_enabled_ && interrupt_depth_ == 0) {
+    const int irq = pic.deliverable();
+    if (irq < 0) return;
+    run_interrupt(irq);
+  }
+}
+
+void Machine::run_interrupt(int irq) {
+  pic.acknowledge(irq);
+  const auto vector_offset = std::uint16_t(4 * (8 + irq));
+  const FarPointer handler{memory.read16({0, std::uint16_t(vector_offset + 2)}), memory.read16({0, vector_offset})};
+  auto routine = std::find_if(routines_.begin(), routines_.end(),
+                              [handler](const auto& r) { return r.first == handler; });
+  if (routine == routines_.end()) return;  // a vector to nowhere: the line stays in service
+
+  // The handler runs with interrupts disabled until its iret restores the flag.
+  struct Entered {
+    Machine& pc;
+    explicit Entered(Machine& m) : pc(m) {
+      pc.interrupts_enabled_ = false;
+      ++pc.interrupt_depth_;
+    }
+    ~Entered() {
+      --pc.interrupt_depth_;
+      pc.interrupts_enabled_ = true;
+    }
+  } entered{*this};
+  routine->second();
+}
+
+void Machine::sti() { interrupts_enabled_ = true; }
+
+FarPointer Machine::add_routine(Routine routine) {
+  const FarPointer address = next_routine_;
+  next_routine_.offset = std::uint16_t(next_routine_.offset + 0x10);
+  routines_.emplace_back(address, std::move(routine));
+  return address;
+}
+
+void Machine::power_off(int status, std::string reason) {
+  power_off_requested_ = true;
+  power_off_ = {status, std::move(reason)};
+}
+
+void Machine::honour_power_off() {
+  if (!power_off_requested_ || interrupt_depth_ > 0) return;
+  power_off_requested_ = false;
+  throw power_off_;
+}
+
+// ---- Keys ------------------------------------------------------------------------
+
+void Machine::press_key(KeyStroke key) {
+  keyboard.receive(key.scan_code);
+  if (!(pic.mask() & irq1_bit)) bios.queue_key(key);
+}
+
+void Machine::release_key(KeyStroke key) { keyboard.receive(key.scan_code | scan_break_bit); }
+
+void Machine::schedule_esc(std::uint64_t frame) {
+  keyboard.schedule(frame * ticks_per_frame, scan_esc);
+  keyboard.schedule((frame + 1) * ticks_per_frame, scan_esc | scan_break_bit);
+  scheduler_.arm(Event::key, keyboard.next_scripted());
+}
+
+// ---- Ports -------------------------------------------------------------------------
+
+std::uint8_t Machine::in8(std::uint16_t port) {
+  const bool polling = last_read_port_ == port;
+  step(port_access_ticks);
+  if (polling && last_read_port_ == port) {
+    // Reading the same port again with nothing in between: a polling loop. Jump
+    // to when its value can next change, or to the next event if that is sooner.
+    const Ticks target = std::min(port_stable_until(port), scheduler_.earliest());
+    if (target > now_ && target != never) {
+      now_ = target;
+      run_due_events();
+      deliver_interrupts();
+      honour_power_off();
+    }
+  }
+  const std::uint8_t value = read_port(port);
+  if (tracing_) trace_.push_back({now_, port, value, false});
+  last_read_port_ = port;
+  return value;
+}
+
+void Machine::out8(std::uint16_t port, std::uint8_t value) {
+  step(port_access_ticks);
+  write_port(port, value);
+  if (tracing_) trace_.push_back({now_, port, value, true});
+  last_read_port_ = -1;
+}
+
+void Machine::out16(std::uint16_t port, std::uint16_t value) {
+  step(port_access_ticks);
+  write_port(port, std::uint8_t(value));
+  write_port(std::uint16_t(port + 1), std::uint8_t(value >> 8));
+  if (tracing_) {
+    trace_.push_back({now_, port, std::uint8_t(value), true});
+    trace_.push_back({now_, std::uint16_t(port + 1), std::uint8_t(value >> 8), true});
+  }
+  last_read_port_ = -1;
+}
+
+std::uint8_t Machine::read_port(std::uint16_t port) {
+  switch (port) {
+    case 0x20:
+    case 0x21: return pic.read(port);
+    case 0x40:
+    case 0x41:
+    case 0x42:
+    case 0x43: return pit.read(port);
+    case 0x60: return keyboard.read();
+    case 0x61: return speaker.read_port61(now_);
+    default: break;
+  }
+  if (vga_port(port)) return vga.read_port(port, now_);
+  if (config_.lpt1_port && port == config_.lpt1_port) return lpt1.read();
+  if (config_.lpt2_port && port == config_.lpt2_port) return lpt2.read();
+  const std::uint16_t sb = config_.sound_blaster_base;
+  if (sb && port >= sb && port < sb + 0x10) return sound_blaster.read(std::uint16_t(port - sb), now_);
+  return 0xFF;  // nothing drives the bus
+}
+
+void Machine::write_port(std::uint16_t port, std::uint8_t value) {
+  switch (port) {
+    case 0x20:
+    case 0x21: pic.write(port, value); return;
+    case 0x40:
+    case 0x41:
+    case 0x42:
+    case 0x43:
+      if (pit.write(port, value, now_)) scheduler_.arm(Event::timer_irq, now_ + pit.channel0_period());
+      return;
+    case 0x61: speaker.write_port61(value, now_); return;
+    default: break;
+  }
+  if (vga_port(port)) return vga.write_port(port, value, now_);
+  if (config_.lpt1_port && port == config_.lpt1_port) return lpt1.write(value, now_);
+  if (config_.lpt2_port && port == config_.lpt2_port) return lpt2.write(value, now_);
+  const std::uint16_t sb = config_.sound_blaster_base;
+  if (sb && port >= sb && port < sb + 0x10) sound_blaster.write(std::uint16_t(port - sb), value, now_);
+}
+
+Ticks Machine::port_stable_until(std::uint16_t port) const {
+  if (port == 0x60) return never;  // changes only by events (keys), which the skip stops at
+  if (vga_port(port)) return vga.stable_until(port, now_);
+  const std::uint16_t sb = config_.sound_blaster_base;
+  if (sb && port >= sb && port < sb + 0x10) return sound_blaster.stable_until(std::uint16_t(port - sb), now_);
+  return now_;  // no promise: every read costs its time
+}
+
+// ---- Memory ------------------------------------------------------------------------
+
+namespace {
+constexpr std::uint32_t window_start = 0xA0000;
+constexpr std::uint32_t window_end = 0xB0000;
+bool in_window(std::uint32_t linear) { return linear >= window_start && linear < window_end; }
+}  // namespace
+
+std::uint8_t Machine::read8(std::uint16_t segment, std::uint16_t offset) {
+  const FarPointer p{segment, offset};
+  if (!in_window(p.linear())) return memory.read8(p);
+  step(display_access_ticks);
+  last_read_port_ = -1;
+  return vga.read_window(std::uint16_t(p.linear() - window_start));
+}
+
+void Machine::write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  const FarPointer p{segment, offset};
+  if (!in_window(p.linear())) return memory.write8(p, value);
+  step(display_access_ticks);
+  last_read_port_ = -1;
+  vga.write_window(std::uint16_t(p.linear() - window_start), value);
+}
+
+std::uint16_t Machine::read16(std::uint16_t segment, std::uint16_t offset) {
+  const FarPointer p{segment, offset};
+  if (!in_window(p.linear())) return memory.read16(p);
+  step(display_access_ticks);
+  last_read_port_ = -1;
+  const auto window = std::uint16_t(p.linear() - window_start);
+  return std::uint16_t(vga.read_window(window) | vga.read_window(std::uint16_t(window + 1)) << 8);
+}
+
+void Machine::write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+  const FarPointer p{segment, offset};
+  if (!in_window(p.linear())) return memory.write16(p, value);
+  step(display_access_ticks);
+  last_read_port_ = -1;
+  const auto window = std::uint16_t(p.linear() - window_start);
+  vga.write_window(window, std::uint8_t(value));
+  vga.write_window(std::uint16_t(window + 1), std::uint8_t(value >> 8));
+}
+
+// ---- Services ------------------------------------------------------------------------
+
+void Machine::int10(Registers& r) {
+  step(service_call_ticks);
+  last_read_port_ = -1;
+  bios.video(r);
+}
+
+void Machine::int16(Registers& r) {
+  step(service_call_ticks);
+  last_read_port_ = -1;
+  bios.keyboard(r);
+}
+
+void Machine::int21(Registers& r) {
+  step(service_call_ticks);
+  last_read_port_ = -1;
+  dos.call(r);
+}
+
+}  // namespace dravel

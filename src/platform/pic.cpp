@@ -1,0 +1,48 @@
+#include "platform/pic.hpp"
+
+namespace dravel {
+
+namespace {
+constexpr std::uint16_t command_port = 0x20;
+constexpr std::uint8_t end_of_interrupt = 0x20;
+}  // namespace
+
+void Pic::reset() {
+  request_ = 0;
+  mask_ = 0;
+  in_service_ = 0;
+}
+
+std::uint8_t Pic::read(std::uint16_t port) const { return port == command_port ? request_ : mask_; }
+
+void Pic::write(std::uint16_t port, std::uint8_t value) {
+  if (port != command_port) {
+    mask_ = value;
+    return;
+  }
+  if (value == end_of_interrupt && in_service_) {
+    // Non-specific EOI: clears the highest-priority line in service.
+    for (int irq = 0; irq < 8; ++irq) {
+      if (in_service_ & (1u << irq)) {
+        in_service_ &= std::uint8_t(~(1u << irq));
+        break;
+      }
+    }
+  }
+}
+
+int Pic::deliverable() const {
+  for (int irq = 0; irq < 8; ++irq) {
+    const unsigned bit = 1u << irq;
+    if (in_service_ & bit) return -1;  // it and everything of lower priority wait
+    if ((request_ & bit) && !(mask_ & bit)) return irq;
+  }
+  return -1;
+}
+
+void Pic::acknowledge(int irq) {
+  request_ &= std::uint8_t(~(1u << irq));
+  in_service_ |= std::uint8_t(1u << irq);
+}
+
+}  // namespace dravel

@@ -1,0 +1,146 @@
+#include "platform/machine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_host.hpp"
+
+namespace dravel {
+namespace {
+
+using testing::TestHost;
+
+constexpr std::uint16_t divisor_25khz = 47;
+constexpr Ticks period_25khz = divisor_25khz * ticks_per_pit_clock;
+
+// A machine whose IRQ 0 runs a counting handler at 25 kHz; the handler sends its
+// end of interrupt only when told to.
+struct TimerFixture : ::testing::Test {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  std::vector<Ticks> interrupts;
+  bool send_eoi = true;
+
+  void SetUp() override {
+    const FarPointer handler = pc.add_routine([this] {
+      interrupts.push_back(pc.now());
+      EXPECT_FALSE(pc.interrupts_enabled());
+      if (send_eoi) pc.out8(0x20, 0x20);
+    });
+    pc.cli();
+    pc.write16(0, 0x20, handler.offset);
+    pc.write16(0, 0x22, handler.segment);
+    pc.out8(0x43, 0x36);
+    pc.out8(0x40, divisor_25khz & 0xFF);
+    pc.out8(0x40, divisor_25khz >> 8);
+  }
+  // Port reads that are no polling loop: alternate two ports.
+  void busy_for(Ticks duration) {
+    const Ticks end = pc.now() + duration;
+    for (int i = 0; pc.now() < end; ++i) pc.in8(i % 2 ? 0x21 : 0x20);
+  }
+};
+
+TEST_F(TimerFixture, InterruptArrivesAtTheFirstAccessAfterItsTime) {
+  const Ticks start = pc.now();
+  pc.sti();
+  busy_for(3 * period_25khz + ticks_per_microsecond);
+  ASSERT_EQ(interrupts.size(), 3u);
+  for (std::size_t i = 0; i < interrupts.size(); ++i) {
+    const Ticks due = start + (i + 1) * period_25khz;
+    EXPECT_GE(interrupts[i], due);
+    EXPECT_LT(interrupts[i], due + port_access_ticks + 1) << "delivered at the first access after it was due";
+  }
+}
+
+TEST_F(TimerFixture, HeldWhileDisabledOrMaskedThenTakenOnce) {
+  busy_for(3 * period_25khz);  // interrupts still disabled from SetUp
+  EXPECT_TRUE(interrupts.empty());
+  pc.out8(0x21, 0x01);  // mask IRQ 0
+  pc.sti();
+  busy_for(2 * period_25khz);
+  EXPECT_TRUE(interrupts.empty());
+  pc.out8(0x21, 0x00);
+  pc.in8(0x20);
+  // The request latched while held is taken once, not once per missed period.
+  EXPECT_EQ(interrupts.size(), 1u);
+}
+
+TEST_F(TimerFixture, NoSecondInterruptBeforeTheEndOfInterrupt) {
+  send_eoi = false;
+  pc.sti();
+  busy_for(5 * period_25khz);
+  EXPECT_EQ(interrupts.size(), 1u);
+  EXPECT_EQ(pc.pic.in_service(), 0x01);
+  pc.out8(0x20, 0x20);
+  pc.in8(0x21);
+  EXPECT_EQ(interrupts.size(), 2u);
+}
+
+TEST_F(TimerFixture, PeriodicRequestsDoNotDrift) {
+  pc.sti();
+  busy_for(1000 * period_25khz + ticks_per_microsecond);
+  ASSERT_EQ(interrupts.size(), 1000u);
+  // The 1000th is due exactly 1000 periods after the divisor was written.
+  EXPECT_LT(interrupts.back() - interrupts.front(), 999 * period_25khz + port_access_ticks + 1);
+}
+
+TEST(Machine, BiosTickAdvancesTimeOfDayAtPowerOn) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.advance_to(ticks_per_second);
+  const std::uint16_t ticks = pc.memory.read16({0x40, 0x6C});
+  EXPECT_EQ(ticks, 18);  // 1,193,180 / 65,536 = 18.2 Hz
+}
+
+TEST(Machine, PollingAPortWithoutAPromiseCostsEveryRead) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.cli();
+  const Ticks start = pc.now();
+  for (int i = 0; i < 100; ++i) pc.in8(0x2F0);
+  EXPECT_EQ(pc.now() - start, 100 * port_access_ticks);
+}
+
+TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.schedule_esc(10);
+  std::uint64_t reads = 0;
+  while (pc.in8(0x60) != scan_esc) ++reads;
+  EXPECT_GE(pc.now(), 10 * ticks_per_frame);
+  EXPECT_LT(pc.now(), 10 * ticks_per_frame + 2 * port_access_ticks);
+  EXPECT_LT(reads, 1000u) << "the loop skipped from event to event";
+  pc.advance_to(11 * ticks_per_frame);
+  EXPECT_EQ(pc.in8(0x60), scan_esc | scan_break_bit);
+}
+
+TEST(Machine, TraceRecordsPortAccessesWithTheirTime) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.cli();
+  pc.set_tracing(true);
+  pc.out8(0x21, 0xFE);
+  const std::uint8_t mask = pc.in8(0x21);
+  ASSERT_EQ(pc.trace().size(), 2u);
+  EXPECT_EQ(pc.trace()[0], (PortAccess{pc.trace()[0].time, 0x21, 0xFE, true}));
+  EXPECT_EQ(pc.trace()[1].value, mask);
+  EXPECT_EQ(pc.trace()[1].time - pc.trace()[0].time, port_access_ticks);
+}
+
+TEST(Machine, PowerOffIsThrownInTheForegroundOnly) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.power_off(130, "interrupted");
+  try {
+    pc.in8(0x21);
+    FAIL() << "expected PowerOff";
+  } catch (const PowerOff& off) {
+    EXPECT_EQ(off.status, 130);
+  }
+  EXPECT_NO_THROW(pc.in8(0x21)) << "asked once, thrown once";
+}
+
+}  // namespace
+}  // namespace dravel
