@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/frame.hpp"
@@ -9,8 +11,38 @@ namespace dravel {
 
 // IBM VGA: sequencer, CRTC, DAC, input status 1, four 64 KiB planes behind the
 // window at A000, and the scan-out that composes each frame.
+//
+// Only what the 320 x 200 modes need is modelled: the graphics and attribute
+// controllers keep their BIOS values and have no ports here, so writes are write
+// mode 0 without set/reset and unchained reads come from plane 0.
 class Vga {
  public:
+  // I/O ports.
+  static constexpr std::uint16_t sequencer_index_port = 0x3C4;
+  static constexpr std::uint16_t sequencer_data_port = 0x3C5;
+  static constexpr std::uint16_t dac_write_index_port = 0x3C8;
+  static constexpr std::uint16_t dac_data_port = 0x3C9;
+  static constexpr std::uint16_t crtc_index_port = 0x3D4;
+  static constexpr std::uint16_t crtc_data_port = 0x3D5;
+  static constexpr std::uint16_t input_status_1_port = 0x3DA;
+
+  // Input status 1.
+  static constexpr std::uint8_t status_display_disabled = 0x01;  // outside display enable
+  static constexpr std::uint8_t status_vertical_retrace = 0x08;
+
+  // The frame's scan lines (ticks_per_line each, lines_per_frame of them).
+  static constexpr Ticks displayed_lines = 400;
+  static constexpr Ticks displayed_dots = 640;   // of each line's 800
+  static constexpr Ticks retrace_start_line = 412;
+  static constexpr Ticks retrace_end_line = 415; // first line after the retrace
+
+  static constexpr std::uint32_t plane_size = 0x10000;
+
+  struct DacEntry {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const DacEntry&, const DacEntry&) = default;
+  };
+
   void reset();                     // power-on: text mode 0x03 state
   void set_mode(std::uint8_t mode); // what the BIOS mode set does to the adapter
 
@@ -25,6 +57,40 @@ class Vga {
   // The start of a vertical retrace: compose the frame just scanned (if `frame` is
   // not null), then latch the start address for the next one.
   void start_retrace(Frame* frame);
+
+  // The adapter's state, for tools and tests.
+  std::uint8_t mode() const { return mode_; }
+  std::uint8_t plane_byte(int plane, std::uint16_t offset) const {
+    return memory_[cell(offset) + (plane & 3)];
+  }
+  std::uint8_t sequencer(std::uint8_t index) const { return index < sequencer_.size() ? sequencer_[index] : 0xFF; }
+  std::uint8_t crtc(std::uint8_t index) const { return index < crtc_.size() ? crtc_[index] : 0xFF; }
+  DacEntry dac(std::uint8_t index) const { return dac_[index]; }
+  std::uint16_t start_address() const;         // as the CRTC registers hold it now
+  std::uint16_t latched_start_address() const { return latched_start_; }
+  std::uint16_t line_compare() const;          // 10 bits from 0x18, 0x07 and 0x09
+
+ private:
+  // Plane p's byte at offset a lives at memory_[4a + p]: the four bytes the CRTC
+  // fetches together, and the four planes a Map Mask 0x0F write fills, are adjacent.
+  static constexpr std::size_t cell(std::uint16_t offset) { return std::size_t{offset} * 4; }
+
+  void write_crtc(std::uint8_t value);
+  void write_dac(std::uint8_t value);
+  void reset_dac();
+  void compose(Frame& frame) const;
+
+  std::uint8_t mode_ = 0x03;
+  std::array<std::uint8_t, 4 * plane_size> memory_{};
+  std::array<std::uint8_t, 5> sequencer_{};
+  std::array<std::uint8_t, 0x19> crtc_{};
+  std::uint8_t sequencer_selected_ = 0;
+  std::uint8_t crtc_selected_ = 0;
+  std::array<DacEntry, 256> dac_{};
+  std::uint8_t dac_write_index_ = 0;
+  std::uint8_t dac_component_ = 0;        // 0 red, 1 green, 2 blue: the next byte's place
+  DacEntry dac_pending_{};
+  std::uint16_t latched_start_ = 0;
 };
 
 }  // namespace dravel
