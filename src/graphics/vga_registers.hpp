@@ -4,16 +4,15 @@
 
 namespace dravel::vga {
 
-// The VGA ports, registers and display segment the graphics code drives.
+// The VGA ports, registers and display segment the graphics code drives. Each
+// indexed register's data port is its index port + 1.
 inline constexpr std::uint16_t display_segment = 0xA000;
 
 inline constexpr std::uint16_t sequencer_index = 0x3C4;
-inline constexpr std::uint16_t sequencer_data = 0x3C5;
 inline constexpr std::uint8_t map_mask = 0x02;
 inline constexpr std::uint8_t memory_mode = 0x04;
 
 inline constexpr std::uint16_t crtc_index = 0x3D4;
-inline constexpr std::uint16_t crtc_data = 0x3D5;
 inline constexpr std::uint8_t horizontal_display_end = 0x01;
 inline constexpr std::uint8_t overflow = 0x07;
 inline constexpr std::uint8_t max_scan_line = 0x09;

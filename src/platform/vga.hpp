@@ -14,7 +14,8 @@ namespace dravel {
 //
 // Only what the 320 x 200 modes need is modelled: the graphics and attribute
 // controllers keep their BIOS values and have no ports here, so writes are write
-// mode 0 without set/reset and unchained reads come from plane 0.
+// mode 0 without set/reset and unchained reads come from plane 0. Only the
+// 256-colour modes are composed; a text or 16-colour frame has `graphics` false.
 class Vga {
  public:
   // I/O ports.
