@@ -22,16 +22,19 @@ constexpr int width = 320;
 constexpr int height = 200;
 constexpr int horizon_y = 136;
 
-// Palette entries, by what they colour.
-constexpr int glow_first = 16;        // 40 entries, horizon centre first
+// Colours, numbered in the order the fade takes them (last first). Once the picture
+// is drawn, the colours it uses are packed in this order onto entries 16 upward.
+constexpr int glow_first = 0;         // 40 colours, horizon centre first
 constexpr int glow_count = 40;
-constexpr int sun_first = 56;         // 48 entries, bottom row first
-constexpr int floor_first = 104;      // 28 distance bands of (line, ground), nearest first
+constexpr int sun_first = 40;         // 48 colours, bottom row first
+constexpr int floor_first = 88;       // 28 distance bands of (line, ground), nearest first
 constexpr int floor_bands = 28;
-constexpr int mountain_first = 160;   // 12 entries
-constexpr int sky_first = 172;        // 80 entries, horizon first
-constexpr int sky_count = 80;
-constexpr int star_first = 252;       // 4 entries, dimmest first
+constexpr int mountain_first = 144;   // 12 colours
+constexpr int sky_first = 156;        // sky levels, horizon first
+constexpr int sky_count = 114;
+constexpr int star_first = sky_first + sky_count;  // 4 colours, dimmest first
+constexpr int colour_count = star_first + 4;
+constexpr int first_entry = 16;
 constexpr int text_colour = 15;
 constexpr int shadow_colour = 8;
 
@@ -83,27 +86,25 @@ std::array<int, width + 1> ridge(std::uint32_t seed, int amplitude) {
 constexpr int bayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 struct Picture {
-  std::array<Rgb, 256> palette{};
-  std::array<std::uint8_t, width * height> pixels{};
+  std::array<Rgb, colour_count> colours{};
+  std::array<std::uint16_t, width * height> pixels{};
 };
 
-void make_palette(Picture& p) {
-  p.palette[shadow_colour] = {10, 10, 10};
-  p.palette[text_colour] = {56, 63, 63};
+void make_colours(Picture& p) {
 
   for (int k = 0; k < glow_count; ++k) {
-    p.palette[glow_first + k] = blend({63, 60, 63}, {40, 8, 46}, k * k, (glow_count - 1) * (glow_count - 1));
+    p.colours[glow_first + k] = blend({63, 60, 63}, {40, 8, 46}, k * k, (glow_count - 1) * (glow_count - 1));
   }
   // Sun: entry sun_first + k colours the k-th row up from the horizon.
   const std::array<std::pair<int, Rgb>, 3> sun_keys{
       {{0, {63, 10, 40}}, {24, {63, 34, 22}}, {47, {63, 60, 22}}}};
-  for (int k = 0; k < 48; ++k) p.palette[sun_first + k] = gradient(sun_keys, k);
+  for (int k = 0; k < 48; ++k) p.colours[sun_first + k] = gradient(sun_keys, k);
 
   for (int b = 0; b < floor_bands; ++b) {  // b = 0 nearest the viewer
     const int scale = (floor_bands - 1) * (floor_bands - 1);
     const int far = scale - (floor_bands - 1 - b) * (floor_bands - 1 - b);  // fog thickens fast
-    p.palette[floor_first + 2 * b] = blend({63, 18, 56}, {24, 5, 32}, far, scale);
-    p.palette[floor_first + 2 * b + 1] = blend({2, 0, 7}, {16, 3, 25}, far, scale);
+    p.colours[floor_first + 2 * b] = blend({63, 18, 56}, {24, 5, 32}, far, scale);
+    p.colours[floor_first + 2 * b + 1] = blend({2, 0, 7}, {16, 3, 25}, far, scale);
   }
   const std::array<Rgb, 12> mountains{{{3, 0, 8},
                                        {4, 0, 10},
@@ -117,27 +118,31 @@ void make_palette(Picture& p) {
                                        {34, 10, 44},  // far rim
                                        {0, 0, 0},
                                        {0, 0, 0}}};
-  for (int k = 0; k < 12; ++k) p.palette[mountain_first + k] = mountains[k];
+  for (int k = 0; k < 12; ++k) p.colours[mountain_first + k] = mountains[k];
 
   // Sky: entry sky_first + k is the k-th level up from the horizon.
-  const std::array<std::pair<int, Rgb>, 5> sky_keys{
-      {{0, {63, 38, 26}}, {16, {52, 14, 40}}, {34, {30, 6, 38}}, {56, {10, 2, 24}}, {79, {1, 0, 6}}}};
-  for (int k = 0; k < sky_count; ++k) p.palette[sky_first + k] = gradient(sky_keys, k);
+  constexpr int top = sky_count - 1;
+  const std::array<std::pair<int, Rgb>, 5> sky_keys{{{0, {63, 38, 26}},
+                                                     {top * 16 / 79, {52, 14, 40}},
+                                                     {top * 34 / 79, {30, 6, 38}},
+                                                     {top * 56 / 79, {10, 2, 24}},
+                                                     {top, {1, 0, 6}}}};
+  for (int k = 0; k < sky_count; ++k) p.colours[sky_first + k] = gradient(sky_keys, k);
 
   const std::array<Rgb, 4> stars{{{18, 18, 28}, {30, 30, 42}, {44, 44, 54}, {63, 63, 63}}};
-  for (int k = 0; k < 4; ++k) p.palette[star_first + k] = stars[k];
+  for (int k = 0; k < 4; ++k) p.colours[star_first + k] = stars[k];
 }
 
-std::uint8_t sky_entry(int x, int y) {
+std::uint16_t sky_colour(int x, int y) {
   // Level 0 at the horizon up to 79 at the top, dithered between neighbours.
   const int fine = (horizon_y - 1 - y) * (sky_count - 1) * 16 / (horizon_y - 1);
   const int level = std::min(sky_count - 1, (fine + bayer4[y & 3][x & 3]) >> 4);
-  return std::uint8_t(sky_first + level);
+  return std::uint16_t(sky_first + level);
 }
 
 void draw_sky_and_stars(Picture& p) {
   for (int y = 0; y < horizon_y; ++y) {
-    for (int x = 0; x < width; ++x) p.pixels[y * width + x] = sky_entry(x, y);
+    for (int x = 0; x < width; ++x) p.pixels[y * width + x] = sky_colour(x, y);
   }
   Random random{1991};
   for (int n = 0; n < 170; ++n) {
@@ -145,7 +150,7 @@ void draw_sky_and_stars(Picture& p) {
     const int y = random.next(100);
     if (random.next(100) < y) continue;  // fewer stars towards the horizon
     const int brightness = random.next(16) < 12 ? random.next(3) : 3;
-    p.pixels[y * width + x] = std::uint8_t(star_first + brightness);
+    p.pixels[y * width + x] = std::uint16_t(star_first + brightness);
     if (brightness == 3 && x > 0 && x < width - 1 && y > 0) {  // a small cross of light
       for (int d : {-1, 1}) {
         p.pixels[y * width + x + d] = star_first + 1;
@@ -165,7 +170,7 @@ void draw_sun(Picture& p) {
     if (gap) continue;
     for (int x = cx - radius; x <= cx + radius; ++x) {
       if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) {
-        p.pixels[y * width + x] = std::uint8_t(sun_first + (horizon_y - 1 - y));
+        p.pixels[y * width + x] = std::uint16_t(sun_first + (horizon_y - 1 - y));
       }
     }
   }
@@ -184,12 +189,12 @@ void draw_mountains(Picture& p) {
     for (int y = far_top; y < horizon_y; ++y) {
       const int depth = y - far_top;
       const int entry = depth == 0 ? 9 : depth < 4 ? 8 : depth < 9 ? 7 : depth < 15 ? 6 : 5;
-      p.pixels[y * width + x] = std::uint8_t(mountain_first + entry);
+      p.pixels[y * width + x] = std::uint16_t(mountain_first + entry);
     }
     for (int y = near_top; y < horizon_y; ++y) {
       const int depth = y - near_top;
       const int entry = depth == 0 ? 4 : depth < 3 ? 3 : depth < 7 ? 2 : depth < 12 ? 1 : 0;
-      p.pixels[y * width + x] = std::uint8_t(mountain_first + entry);
+      p.pixels[y * width + x] = std::uint16_t(mountain_first + entry);
     }
   }
 }
@@ -208,7 +213,7 @@ void draw_floor(Picture& p) {
       const bool along_line = (world_x >= 0 ? world_x / cells : (world_x - cells + 1) / cells) !=
                               (world_next >= 0 ? world_next / cells : (world_next - cells + 1) / cells);
       const bool line = cross_line || along_line;
-      p.pixels[y * width + x] = std::uint8_t(floor_first + 2 * band + (line ? 0 : 1));
+      p.pixels[y * width + x] = std::uint16_t(floor_first + 2 * band + (line ? 0 : 1));
     }
   }
 }
@@ -217,14 +222,14 @@ void draw_horizon_glow(Picture& p) {
   for (int y = horizon_y - 2; y <= horizon_y + 2; ++y) {
     for (int x = 0; x < width; ++x) {
       const int d = std::abs(x - 160) * 2 + 24 * std::abs(y - horizon_y);
-      if (d < 320) p.pixels[y * width + x] = std::uint8_t(glow_first + d * glow_count / 320);
+      if (d < 320) p.pixels[y * width + x] = std::uint16_t(glow_first + d * glow_count / 320);
     }
   }
 }
 
 Picture draw_picture() {
   Picture p;
-  make_palette(p);
+  make_colours(p);
   draw_sky_and_stars(p);
   draw_sun(p);
   draw_mountains(p);
@@ -251,9 +256,20 @@ void compress(const Bytes& raw, Bytes& out) {
 
 Bytes make_picture() {
   const Picture picture = draw_picture();
+  // Pack the colours in use onto consecutive entries from 16, in fade order.
+  std::array<int, colour_count> entry_of{};
+  std::array<Rgb, 256> palette{};
+  palette[shadow_colour] = {10, 10, 10};
+  palette[text_colour] = {56, 63, 63};
+  int next_entry = first_entry;
+  for (int colour = 0; colour < colour_count && next_entry < 256; ++colour) {
+    if (std::find(picture.pixels.begin(), picture.pixels.end(), colour) == picture.pixels.end()) continue;
+    palette[next_entry] = picture.colours[colour];
+    entry_of[colour] = next_entry++;
+  }
   Bytes raw = {'D', 'R', 'A', 'V', 'E', 'L', 0x01, 0x40, 0xC8, 0x00};  // name, 320 x 200
-  for (const Rgb& c : picture.palette) raw.insert(raw.end(), {std::uint8_t(c.r), std::uint8_t(c.g), std::uint8_t(c.b)});
-  raw.insert(raw.end(), picture.pixels.begin(), picture.pixels.end());
+  for (const Rgb& c : palette) raw.insert(raw.end(), {std::uint8_t(c.r), std::uint8_t(c.g), std::uint8_t(c.b)});
+  for (std::uint16_t colour : picture.pixels) raw.push_back(std::uint8_t(entry_of[colour]));
   Bytes file = {'D', 'R', 'V', 'P', 'I', 'C'};
   compress(raw, file);
   return file;
