@@ -128,7 +128,9 @@ TEST_F(ShowMusicPacing, PlaysOnlyWhatThePlayerKnows) {
       for (int channel = 0; channel < 4; ++channel) {
         const Cell c = module.cell(p, row, channel);
         EXPECT_TRUE(c.period == 0 || is_note(c.period)) << "pattern " << p << " row " << row << " period " << c.period;
-        EXPECT_TRUE(c.effect == 0 || (c.effect == 0xF && c.param == 6)) << "pattern " << p << " row " << row;
+        // Speed 6 and cuts to volume 0 only: the timing model knows nothing else.
+        EXPECT_TRUE(c.effect == 0 || (c.effect == 0xF && c.param == 6) || (c.effect == 0xC && c.param == 0))
+            << "pattern " << p << " row " << row;
         EXPECT_GE(c.sample, 0);
         EXPECT_LE(c.sample, 31);
       }

@@ -8,7 +8,7 @@
 // The show counts the rows on which channel 1 starts a note and moves on at fixed
 // counts, so the lead is written for the show's timeline (bars of 16 rows):
 //   bars 1-13    one note a bar: each brings the next title line (1.92 s a line)
-//   bars 14-73   33 notes, the last 2 bars silent: the scroller runs 34 notes
+//   bars 14-73   33 notes, then 2 bars of rest: the scroller runs 34 notes
 //                after the last title line, long enough for the whole scroll text
 //   bar 74       the 34th: the phone list comes up as the band drops back in
 //   bars 74-80   8 notes: the 8th, at bar 80, ends the phone list's wait
@@ -112,7 +112,7 @@ Sample lead() {
     const int envelope = i < 160 ? i * 256 / 160 : i < loop ? 256 - (i - 160) * 56 / (loop - 160) : 200;
     w.push_back(y * envelope);
   }
-  return {"dravel lead", to_bytes(w, 120, 0), 44, 2 * loop, loop};
+  return {"dravel lead", to_bytes(w, 120, 0), 52, 2 * loop, loop};
 }
 
 // Bass: saw and square, a cycle of 128 bytes, through two low-pass poles that
@@ -130,7 +130,7 @@ Sample bass() {
     const int envelope = i < 8 ? 32 * i : i < sweep ? 256 - i * 70 / sweep : 186;
     w.push_back(y * envelope);
   }
-  return {"dravel bass", to_bytes(w, 124, 0), 56, 2048, 256};
+  return {"dravel bass", to_bytes(w, 124, 0), 50, 2048, 256};
 }
 
 // Arpeggio pluck: a quarter-duty pulse with a little saw, a cycle of 32 bytes,
@@ -321,6 +321,8 @@ void write_bass(Song& song) {
 
 void write_lead(Song& song) {
   for (const LeadNote& n : lead_part) song.play(1, n.bar, n.row, note(n.name), lead_sample);
+  // The lead rests while the snare builds up to the drop: effect 0xC, volume 0.
+  song.rows[72 * rows_per_bar][1].effect = 0xC;
 }
 
 void write_arpeggios(Song& song) {

@@ -17,7 +17,8 @@ constexpr int glyph_bytes = 16;
 constexpr int art_top_row = 2;
 constexpr int art_rows = 11;
 
-// Each glyph: its code in hexadecimal, then eleven rows of six dots.
+// Each glyph: its code in hexadecimal, then eleven rows of six dots; a glyph marked
+// "raw" gives all eight dots of each row as they are, without the bolding.
 constexpr std::string_view glyph_art = R"(
 20
 ......
@@ -943,18 +944,18 @@ constexpr std::string_view glyph_art = R"(
 .###..
 ......
 ......
-6D
-......
-......
-......
-##.#..
-#.#.#.
-#.#.#.
-#.#.#.
-#.#.#.
-#.#.#.
-......
-......
+6D raw
+........
+........
+........
+###.##..
+##.#.##.
+##.#.##.
+##.#.##.
+##.#.##.
+##.#.##.
+........
+........
 6E
 ......
 ......
@@ -1294,13 +1295,14 @@ void draw_art(Bytes& font) {
   };
   for (std::string_view code = next_line(); !code.empty(); code = next_line()) {
     const int glyph = hex_digit(code[0]) * 16 + hex_digit(code[1]);
+    const bool raw = code.ends_with(" raw");
     for (int row = 0; row < art_rows; ++row) {
       const std::string_view dots = next_line();
       std::uint8_t bits = 0;
-      for (std::size_t k = 0; k < dots.size(); ++k) {
+      for (std::size_t k = 0; k < dots.size() && k < 8; ++k) {
         if (dots[k] == '#') bits |= std::uint8_t(0x80 >> k);
       }
-      font[glyph * glyph_bytes + art_top_row + row] = std::uint8_t(bits | bits >> 1);
+      font[glyph * glyph_bytes + art_top_row + row] = raw ? bits : std::uint8_t(bits | bits >> 1);
     }
   }
 }
