@@ -1,15 +1,76 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/virtual_time.hpp"
 
 namespace dravel {
 
-// Turns the sound devices' analog levels over virtual time into host PCM.
+// Turns the sound devices' analog levels over virtual time into host PCM: 48 kHz,
+// mono, 16-bit. Each device holds its level until it reports a new one (sample and
+// hold); the path adds the devices' levels, averages the sum over each host sample
+// period (so a pulse-width signal is heard as its mean) and passes it through a
+// gentle first-order low-pass, as a card's output stage would.
+//
+// Off by default: then the devices report nothing and the path does no work.
 class AudioPath {
  public:
+  static constexpr std::uint32_t rate_hz = 48'000;
+  // Levels are in PCM units: an 8-bit DAC's byte b is (b - 128) * 256.
+  static constexpr std::int32_t dac_level(std::uint8_t byte) { return (std::int32_t{byte} - 128) * 256; }
+
   void reset();
+  void enable(bool on);
+  bool enabled() const { return enabled_; }
+
+  // A device's own slot, taken once when the device is built.
+  std::size_t add_source();
+
+  // The source's level from `now` on. Cancels a change the source scheduled for later.
+  void set_level(std::size_t source, std::int32_t level, Ticks now) {
+    if (!enabled_) return;
+    Source& s = sources_[source];
+    if (s.level == level && s.scheduled_at == never) return;
+    change_level(s, level, now);
+  }
+  // The source's level becomes `level` at `at` (later than the last report), unless
+  // the source reports again before then.
+  void schedule_level(std::size_t source, std::int32_t level, Ticks at);
+
+  // Appends the PCM of every host sample period that has ended by `t`.
+  void render_until(Ticks t, std::vector<std::int16_t>& out);
+
+ private:
+  struct Source {
+    std::int32_t level = 0;
+    std::int32_t scheduled_level = 0;
+    Ticks scheduled_at = never;
+  };
+
+  void change_level(Source& s, std::int32_t level, Ticks now);
+  void advance(Ticks t);
+  void integrate_to(Ticks t);
+  void refresh_earliest();
+  void emit(std::int64_t area, Ticks period);
+
+  bool enabled_ = false;
+  std::vector<Source> sources_;
+  std::int32_t sum_ = 0;            // the sources' levels added
+  Ticks earliest_scheduled_ = never;
+
+  // Host sample k ends at floor(k * ticks_per_second / rate_hz) ticks after the
+  // start, kept as a whole part and a remainder so nothing drifts.
+  bool started_ = false;
+  Ticks integrated_to_ = 0;         // the area below is summed up to here
+  Ticks period_start_ = 0;
+  Ticks period_end_ = 0;
+  std::uint32_t boundary_remainder_ = 0;
+  std::int64_t area_ = 0;           // level x ticks in the current host period
+
+  float filtered_ = 0;              // the low-pass's state
+  std::vector<std::int16_t> pending_;
 };
 
 }  // namespace dravel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/virtual_time.hpp"
@@ -8,16 +9,19 @@ namespace dravel {
 
 class AudioPath;
 
-// An 8-bit DAC on a printer port's data lines: the byte written is the level.
+// An 8-bit DAC on a printer port's data lines: the byte written is the level
+// (unsigned, 0x80 the zero level).
 class LptDac {
  public:
-  explicit LptDac(AudioPath& audio) : audio_(audio) {}
+  explicit LptDac(AudioPath& audio);
   void reset();
-  std::uint8_t read() const;
+  std::uint8_t read() const { return data_; }  // the data lines read back
   void write(std::uint8_t value, Ticks now);
 
  private:
   AudioPath& audio_;
+  std::size_t source_;
+  std::uint8_t data_ = 0x80;
 };
 
 }  // namespace dravel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/virtual_time.hpp"
@@ -9,18 +10,40 @@ namespace dravel {
 class AudioPath;
 
 // A Sound Blaster DSP: reset at base + 6, read data at base + 0x0A, write and
-// busy status at base + 0x0C, and the direct DAC command 0x10.
+// busy status at base + 0x0C, data-available status at base + 0x0E; commands 0xD1
+// (speaker on) and 0x10 (direct DAC: the next byte is the level at once).
 class SoundBlaster {
  public:
-  explicit SoundBlaster(AudioPath& audio) : audio_(audio) {}
+  // After the reset pulse ends, the DSP answers 0xAA this much later.
+  static constexpr Ticks reset_answer_ticks = 100 * ticks_per_microsecond;
+  // After each byte written, the write port reads busy this long.
+  static constexpr Ticks busy_ticks = 3 * ticks_per_microsecond;
+
+  explicit SoundBlaster(AudioPath& audio);
   void reset();
   // `offset` is the port minus the card's base (0x00 to 0x0F).
   std::uint8_t read(std::uint16_t offset, Ticks now);
   void write(std::uint16_t offset, std::uint8_t value, Ticks now);
+  // Until when a read of the port gives the same value.
   Ticks stable_until(std::uint16_t offset, Ticks now) const;
 
+  bool speaker_on() const { return speaker_on_; }
+  std::uint8_t dac() const { return dac_; }
+
  private:
+  void take_answer(Ticks now);
+  void send_level(Ticks now);
+
   AudioPath& audio_;
+  std::size_t source_;
+  bool in_reset_ = false;
+  Ticks answer_at_ = never;      // when 0xAA becomes readable after a reset
+  bool data_available_ = false;
+  std::uint8_t read_data_ = 0xFF;
+  Ticks busy_until_ = 0;
+  bool dac_byte_next_ = false;   // the last command was 0x10
+  bool speaker_on_ = false;
+  std::uint8_t dac_ = 0x80;
 };
 
 }  // namespace dravel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/far_pointer.hpp"
@@ -26,6 +27,26 @@ struct ChannelState {
   std::uint16_t volume_table = 0;  // offset of the channel's table in volume_tables
   std::uint16_t volume = 0;        // shared with the show's level bars
 };
+
+// Notes C-1 to A#-3 of the format's three octaves, lowest first; entry 0 is "no note".
+// B-3 (period 113) has no entry.
+inline constexpr std::array<std::uint16_t, 36> period_table{
+    0,   856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120};
+inline constexpr std::array<std::uint16_t, 36> note_frequency_table{
+    0,   131, 139, 147, 156, 165, 174, 185, 196, 208, 220, 233, 246,
+    262, 277, 294, 311, 330, 349, 370, 392, 415, 440, 466, 494,
+    523, 554, 587, 622, 659, 698, 740, 784, 831, 880, 923};
+
+// Where the song fields lie in module_header (the layout of a 31-sample module).
+inline constexpr std::size_t header_song_length = 950;
+inline constexpr std::size_t header_restart_position = 951;
+inline constexpr std::size_t header_order_table = 952;
+inline constexpr std::size_t header_signature = 1080;
+
+inline constexpr std::uint16_t volume_table_size = 256;
+inline constexpr std::uint16_t max_volume = 64;
 
 inline constexpr std::uint16_t module_not_found = 0xFFFF;  // load_module: cannot open
 inline constexpr std::uint16_t module_damaged = 0xFFFE;    // load_module: damaged or does not fit

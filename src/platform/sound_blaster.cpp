@@ -1,0 +1,106 @@
+#include "platform/sound_blaster.hpp"
+
+#include "platform/audio_path.hpp"
+
+namespace dravel {
+
+namespace {
+
+constexpr std::uint16_t reset_port = 0x06;
+constexpr std::uint16_t read_data_port = 0x0A;
+constexpr std::uint16_t write_port = 0x0C;
+constexpr std::uint16_t read_status_port = 0x0E;
+
+constexpr std::uint8_t status_set = 0xFF;    // bit 7 set; the other bits read as 1
+constexpr std::uint8_t status_clear = 0x7F;
+constexpr std::uint8_t ready_answer = 0xAA;
+
+constexpr std::uint8_t command_direct_dac = 0x10;
+constexpr std::uint8_t command_speaker_on = 0xD1;
+
+}  // namespace
+
+SoundBlaster::SoundBlaster(AudioPath& audio) : audio_(audio), source_(audio.add_source()) {}
+
+void SoundBlaster::reset() {
+  in_reset_ = false;
+  answer_at_ = never;
+  data_available_ = false;
+  read_data_ = 0xFF;
+  busy_until_ = 0;
+  dac_byte_next_ = false;
+  speaker_on_ = false;
+  dac_ = 0x80;
+}
+
+void SoundBlaster::take_answer(Ticks now) {
+  if (now < answer_at_) return;
+  answer_at_ = never;
+  read_data_ = ready_answer;
+  data_available_ = true;
+}
+
+std::uint8_t SoundBlaster::read(std::uint16_t offset, Ticks now) {
+  take_answer(now);
+  switch (offset) {
+    case read_data_port:
+      data_available_ = false;
+      return read_data_;
+    case write_port:
+      return now < busy_until_ ? status_set : status_clear;
+    case read_status_port:
+      return data_available_ ? status_set : status_clear;
+    default:
+      return 0xFF;
+  }
+}
+
+void SoundBlaster::write(std::uint16_t offset, std::uint8_t value, Ticks now) {
+  if (offset == reset_port) {
+    if ((value & 1) != 0) {
+      // Reset held: the DSP forgets its command and mutes its speaker.
+      in_reset_ = true;
+      answer_at_ = never;
+      data_available_ = false;
+      dac_byte_next_ = false;
+      speaker_on_ = false;
+      send_level(now);
+    } else if (in_reset_) {
+      in_reset_ = false;
+      answer_at_ = now + reset_answer_ticks;
+    }
+    return;
+  }
+  if (offset != write_port || in_reset_) return;
+
+  busy_until_ = now + busy_ticks;
+  if (dac_byte_next_) {
+    dac_byte_next_ = false;
+    dac_ = value;
+    send_level(now);
+  } else if (value == command_direct_dac) {
+    dac_byte_next_ = true;
+  } else if (value == command_speaker_on) {
+    speaker_on_ = true;
+    send_level(now);
+  }
+}
+
+Ticks SoundBlaster::stable_until(std::uint16_t offset, Ticks now) const {
+  switch (offset) {
+    case read_data_port:
+    case read_status_port:
+      return answer_at_ > now ? answer_at_ : never;
+    case write_port:
+      return busy_until_ > now ? busy_until_ : never;
+    default:
+      return never;
+  }
+}
+
+// The DAC is heard only while the speaker is on.
+void SoundBlaster::send_level(Ticks now) {
+  audio_.set_level(source_, speaker_on_ ? AudioPath::dac_level(dac_) : 0, now);
+}
+
+}  // namespace dravel

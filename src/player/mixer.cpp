@@ -1,0 +1,61 @@
+#include "player/mixer.hpp"
+
+#include "platform/machine.hpp"
+#include "player/player_data.hpp"
+#include "player/row_sequencer.hpp"
+
+namespace dravel {
+
+namespace {
+
+constexpr std::uint16_t pic_command_port = 0x20;
+constexpr std::uint8_t end_of_interrupt = 0x20;
+constexpr std::uint32_t offset_bits = 0x00FFFF00;
+
+// Entry s of table v: 128 + (s - 128) * v / 64, rounded to nearest, ties to even.
+std::uint8_t scaled(int s, int v) {
+  const int n = (s - 128) * v;
+  int q = n >> 6;  // floor
+  const int r = n & 63;
+  if (r > 32 || (r == 32 && (q & 1) != 0)) ++q;
+  return std::uint8_t(128 + q);
+}
+
+// One channel's byte through its volume table; advances the channel.
+inline std::uint16_t mix_channel(const std::uint8_t* memory, const PlayerData& player,
+                                 ChannelState& channel) {
+  const SampleTable& samples = player.samples;
+  const std::size_t entry = channel.sample >> 1;
+  const std::uint16_t block = samples.block[entry];
+  // The loop test looks at the offset the previous call left; returning to the loop
+  // start takes the place of this call's step.
+  if (std::uint16_t(channel.position >> 8) > samples.loop_end[entry])
+    channel.position = (channel.position & ~offset_bits) | std::uint32_t{samples.loop_start[entry]} << 8;
+  else
+    channel.position += channel.step;
+  const auto offset = std::uint16_t(channel.position >> 8);
+  // A sample of length 0 has no block: it is silent.
+  const std::uint8_t byte = block != 0 ? memory[((std::uint32_t{block} << 4) + offset) & 0xFFFFF] : 0x80;
+  return player.volume_tables[channel.volume_table + byte];
+}
+
+}  // namespace
+
+void build_volume_tables(PlayerData& player) {
+  for (int v = 0; v <= max_volume; ++v)
+    for (int s = 0; s < 256; ++s) player.volume_tables[v * volume_table_size + s] = scaled(s, v);
+}
+
+void mix_sample(Machine& pc, PlayerData& player) {
+  const std::uint8_t* memory = pc.memory.data();
+  std::uint16_t sum = mix_channel(memory, player, player.channels[0]);
+  sum += mix_channel(memory, player, player.channels[1]);
+  sum += mix_channel(memory, player, player.channels[2]);
+  sum += mix_channel(memory, player, player.channels[3]);
+  player.output_sample = std::uint8_t(sum >> 2);
+
+  pc.out8(pic_command_port, end_of_interrupt);
+  if (--player.row_countdown == 0) play_row(pc, player);
+}
+
+}  // namespace dravel
