@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -73,7 +74,13 @@ struct ModuleFixture {
     f.push_back(restart_position);
     f.insert(f.end(), orders.begin(), orders.end());
     if (!fifteen_samples) f.insert(f.end(), signature.begin(), signature.end());
-    for (const auto& pattern : patterns) {
+    // Every played pattern is in the file, empty unless set.
+    std::size_t count = patterns.size();
+    for (std::size_t i = 0; i < std::min<std::size_t>(song_length, 128); ++i)
+      count = std::max<std::size_t>(count, orders[i] + 1u);
+    std::vector<std::array<FixtureCell, 256>> all = patterns;
+    all.resize(count);
+    for (const auto& pattern : all) {
       for (const FixtureCell& c : pattern) {
         f.push_back(std::uint8_t((c.sample & 0xF0) | (c.period >> 8)));
         f.push_back(std::uint8_t(c.period));
