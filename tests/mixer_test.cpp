@@ -1,0 +1,182 @@
+#include "player/mixer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+
+#include "module_fixture.hpp"
+#include "player/row_sequencer.hpp"
+
+namespace dravel {
+namespace {
+
+using testing::ModuleFixture;
+using testing::PlayerRig;
+
+// Sample 1: byte i holds i (as unsigned, after loading), 300 bytes, loop 100 to 200.
+// Sample 2: all 0xFF. Sample 3: all 0x00. Sample 4: looped from 10 to 20.
+ModuleFixture mixer_samples() {
+  ModuleFixture m;
+  for (int i = 0; i < 300; ++i) m.samples[0].data.push_back(std::int8_t(i - 128));
+  m.samples[0].loop_start_words = 50;
+  m.samples[0].loop_length_words = 50;
+  m.samples[1].data.assign(64, 0x7F);
+  m.samples[2].data.assign(64, -128);
+  m.samples[3].data.assign(64, 0);
+  m.samples[3].loop_start_words = 5;
+  m.samples[3].loop_length_words = 5;
+  return m;
+}
+
+struct Mixer {
+  PlayerRig rig;
+  PlayerData& p;
+  Mixer() : p(*rig.player) {
+    EXPECT_EQ(rig.load(mixer_samples().bytes()), 0);
+    rig.pc->cli();
+    p.row_countdown = 0xFFFF;  // no row during the test
+  }
+  std::uint8_t mix() {
+    mix_sample(*rig.pc, p);
+    return p.output_sample;
+  }
+  void play(int channel, std::uint16_t sample_number, std::uint16_t step, std::uint16_t volume) {
+    ChannelState& c = p.channels[channel];
+    c.sample = std::uint16_t((sample_number - 1) * 2);
+    c.step = step;
+    c.position = 0;
+    c.volume_table = std::uint16_t(volume * 256);
+  }
+  std::uint16_t offset(int channel) const { return std::uint16_t(p.channels[channel].position >> 8); }
+};
+
+TEST(Mixer, SilentChannelsGiveTheZeroLevel) {
+  PlayerRig rig;  // nothing loaded: every channel at step 0 through table 0
+  rig.pc->cli();
+  rig.player->row_countdown = 100;
+  for (int i = 0; i < 10; ++i) {
+    mix_sample(*rig.pc, *rig.player);
+    EXPECT_EQ(rig.player->output_sample, 0x80);
+  }
+}
+
+TEST(Mixer, LoopEndIsPlayedAndOneMoreStepBeforeTheReturn) {
+  Mixer m;
+  m.play(0, 1, 0x0100, 64);
+  m.p.channels[0].position = 198 << 8 | 0x40;
+  std::vector<std::uint16_t> offsets;
+  for (int i = 0; i < 5; ++i) {
+    m.mix();
+    offsets.push_back(m.offset(0));
+  }
+  EXPECT_EQ(offsets, (std::vector<std::uint16_t>{199, 200, 201, 100, 101}));
+  EXPECT_EQ(m.p.channels[0].position & 0xFF, 0x40u) << "the return keeps the fraction";
+  int calls = 2;  // this pass so far: the return to 100, then 101
+  while (m.mix(), m.offset(0) != 100) ++calls;
+  EXPECT_EQ(calls, 102) << "one pass of the loop, return to return";
+}
+
+TEST(Mixer, StepIsEightDotEightFixedPoint) {
+  Mixer m;
+  m.play(0, 1, 0x0080, 64);
+  std::vector<std::uint16_t> offsets;
+  for (int i = 0; i < 7; ++i) {
+    m.mix();
+    offsets.push_back(m.offset(0));
+  }
+  EXPECT_EQ(offsets, (std::vector<std::uint16_t>{0, 1, 1, 2, 2, 3, 3}));
+
+  m.play(1, 1, 0x0250, 64);
+  m.mix();
+  EXPECT_EQ(m.offset(1), 2) << "the first byte after a note start is at step >> 8";
+}
+
+TEST(Mixer, FourChannelsAddedAndShifted) {
+  struct Case {
+    std::array<std::uint16_t, 4> samples;  // 0: silent channel
+    std::uint8_t expected;
+  } cases[] = {
+      {{2, 2, 2, 2}, 0xFF},
+      {{3, 3, 3, 3}, 0x00},
+      {{2, 0, 0, 0}, 159},
+      {{2, 3, 0, 0}, 0x7F},
+  };
+  for (const Case& c : cases) {
+    Mixer m;
+    for (int ch = 0; ch < 4; ++ch)
+      if (c.samples[ch] != 0) m.play(ch, c.samples[ch], 0x0100, 64);
+    EXPECT_EQ(m.mix(), c.expected);
+  }
+}
+
+TEST(Mixer, SwitchedSampleKeepsTheOffsetUntilPastItsLoop) {
+  Mixer m;
+  m.play(0, 1, 0x0100, 64);
+  m.p.channels[0].position = 50 << 8;
+  m.mix();
+  EXPECT_EQ(m.offset(0), 51);
+  m.p.channels[0].sample = 3 * 2;  // sample 4 loops from 10 to 20
+  m.mix();
+  EXPECT_EQ(m.offset(0), 10);
+  m.mix();
+  EXPECT_EQ(m.offset(0), 11);
+}
+
+TEST(Mixer, ASampleOfLengthZeroIsSilent) {
+  ModuleFixture module = mixer_samples();
+  module.cell(0, 0, 0) = {428, 5, 0, 0};  // sample 5 is empty
+  module.samples[4].volume = 64;
+  PlayerRig rig;
+  ASSERT_EQ(rig.load(module.bytes()), 0);
+  rig.player->OutputDevice = 0x378;
+  ASSERT_TRUE(start_playback(*rig.pc, *rig.player));
+  rig.pc->cli();
+  for (int i = 0; i < 100; ++i) {
+    mix_sample(*rig.pc, *rig.player);
+    ASSERT_EQ(rig.player->output_sample, 0x80) << i;
+  }
+  EXPECT_EQ(rig.player->channels[0].volume_table, 64 * 256) << "the note did start";
+}
+
+TEST(Mixer, SendsEndOfInterruptAndRunsTheRowWhenItsTimeIsUp) {
+  ModuleFixture module = mixer_samples();
+  module.cell(0, 0, 0) = {0, 0, 0xF, 0};  // rows of 65,536 samples
+  PlayerRig rig;
+  ASSERT_EQ(rig.load(module.bytes()), 0);
+  rig.player->OutputDevice = 0x378;
+  ASSERT_TRUE(start_playback(*rig.pc, *rig.player));
+  rig.pc->cli();
+  rig.pc->set_tracing(true);
+  mix_sample(*rig.pc, *rig.player);
+  EXPECT_EQ(rig.pc->trace().back().port, 0x20);
+  EXPECT_EQ(rig.pc->trace().back().value, 0x20);
+  EXPECT_EQ(rig.player->row, 1) << "the first call decodes row 0";
+  rig.pc->set_tracing(false);
+  for (int i = 0; i < 65535; ++i) mix_sample(*rig.pc, *rig.player);
+  EXPECT_EQ(rig.player->row, 1);
+  mix_sample(*rig.pc, *rig.player);
+  EXPECT_EQ(rig.player->row, 2);
+}
+
+TEST(VolumeTables, FollowTheRoundingRule) {
+  PlayerData p;
+  build_volume_tables(p);
+  const auto entry = [&](int v, int s) { return p.volume_tables[v * 256 + s]; };
+  struct Check {
+    int table, byte, value;
+  } checks[] = {
+      {1, 0, 126},   {1, 32, 126},  {1, 96, 128},   {1, 160, 128},  {1, 224, 130},  {1, 255, 130},
+      {32, 0, 64},   {32, 1, 64},   {32, 2, 65},    {32, 3, 66},    {32, 127, 128}, {32, 129, 128},
+      {32, 254, 191}, {32, 255, 192}, {48, 1, 33},  {48, 255, 223}, {63, 0, 2},     {63, 255, 253},
+  };
+  for (const Check& c : checks) EXPECT_EQ(entry(c.table, c.byte), c.value) << c.table << " " << c.byte;
+
+  ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+  for (int v = 0; v <= 64; ++v)
+    for (int s = 0; s < 256; ++s)
+      ASSERT_EQ(entry(v, s), 128 + std::nearbyint((s - 128) * v / 64.0)) << v << " " << s;
+}
+
+}  // namespace
+}  // namespace dravel
