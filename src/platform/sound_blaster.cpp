@@ -86,15 +86,17 @@ void SoundBlaster::write(std::uint16_t offset, std::uint8_t value, Ticks now) {
   }
 }
 
+// A value that settles only by a write promises nothing: the polling loop that
+// saw it change must see the new value at once, not after a skip.
 Ticks SoundBlaster::stable_until(std::uint16_t offset, Ticks now) const {
   switch (offset) {
     case read_data_port:
     case read_status_port:
-      return answer_at_ > now ? answer_at_ : never;
+      return answer_at_ > now && answer_at_ != never ? answer_at_ : now;
     case write_port:
-      return busy_until_ > now ? busy_until_ : never;
+      return busy_until_ > now ? busy_until_ : now;
     default:
-      return never;
+      return now;
   }
 }
 

@@ -24,7 +24,7 @@ class SoundBlaster {
   // `offset` is the port minus the card's base (0x00 to 0x0F).
   std::uint8_t read(std::uint16_t offset, Ticks now);
   void write(std::uint16_t offset, std::uint8_t value, Ticks now);
-  // Until when a read of the port gives the same value.
+  // Until when a read of the port gives the same value; `now` when that is not known.
   Ticks stable_until(std::uint16_t offset, Ticks now) const;
 
   bool speaker_on() const { return speaker_on_; }
