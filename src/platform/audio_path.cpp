@@ -21,12 +21,12 @@ void AudioPath::reset() {
   for (Source& s : sources_) s = Source{};
   sum_ = 0;
   earliest_scheduled_ = never;
+  changes_.clear();
   started_ = false;
-  integrated_to_ = period_start_ = period_end_ = 0;
+  period_start_ = period_end_ = 0;
   boundary_remainder_ = 0;
-  area_ = 0;
+  rendered_sum_ = 0;
   filtered_ = 0;
-  pending_.clear();
 }
 
 void AudioPath::enable(bool on) {
@@ -40,14 +40,24 @@ std::size_t AudioPath::add_source() {
   return sources_.size() - 1;
 }
 
+// The host clock starts with the first report or pull.
+void AudioPath::start(Ticks t) {
+  started_ = true;
+  period_start_ = t;
+  period_end_ = t + period_ticks;
+  boundary_remainder_ = period_remainder;
+}
+
 void AudioPath::change_level(Source& s, std::int32_t level, Ticks now) {
-  advance(now);
-  sum_ += level - s.level;
-  s.level = level;
+  if (!started_) start(now);
+  if (earliest_scheduled_ <= now) apply_scheduled(now);
   if (s.scheduled_at != never) {
     s.scheduled_at = never;
     refresh_earliest();
   }
+  sum_ += level - s.level;
+  s.level = level;
+  changes_.push_back({std::max(now, period_start_), sum_});
 }
 
 void AudioPath::schedule_level(std::size_t source, std::int32_t level, Ticks at) {
@@ -58,29 +68,18 @@ void AudioPath::schedule_level(std::size_t source, std::int32_t level, Ticks at)
   earliest_scheduled_ = std::min(earliest_scheduled_, at);
 }
 
-void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
-  if (!enabled_) return;
-  advance(t);
-  if (out.empty())
-    out.swap(pending_);
-  else
-    out.insert(out.end(), pending_.begin(), pending_.end());
-  pending_.clear();
-}
-
-void AudioPath::advance(Ticks t) {
-  while (earliest_scheduled_ <= t) {
+void AudioPath::apply_scheduled(Ticks now) {
+  while (earliest_scheduled_ <= now) {
     const Ticks at = earliest_scheduled_;
-    integrate_to(at);
     for (Source& s : sources_) {
       if (s.scheduled_at != at) continue;
       sum_ += s.scheduled_level - s.level;
       s.level = s.scheduled_level;
       s.scheduled_at = never;
     }
+    changes_.push_back({std::max(at, period_start_), sum_});
     refresh_earliest();
   }
-  integrate_to(t);
 }
 
 void AudioPath::refresh_earliest() {
@@ -88,39 +87,48 @@ void AudioPath::refresh_earliest() {
   for (const Source& s : sources_) earliest_scheduled_ = std::min(earliest_scheduled_, s.scheduled_at);
 }
 
-void AudioPath::integrate_to(Ticks t) {
-  if (!started_) {
-    // The first report starts the host clock.
-    started_ = true;
-    integrated_to_ = period_start_ = t;
-    period_end_ = t + period_ticks;
-    boundary_remainder_ = period_remainder;
+void AudioPath::next_period() {
+  period_start_ = period_end_;
+  period_end_ += period_ticks;
+  boundary_remainder_ += period_remainder;
+  if (boundary_remainder_ >= rate_hz) {
+    boundary_remainder_ -= rate_hz;
+    ++period_end_;
   }
-  if (t <= integrated_to_) return;
-  while (period_end_ <= t) {
-    area_ += std::int64_t{sum_} * std::int64_t(period_end_ - integrated_to_);
-    emit(area_, period_end_ - period_start_);
-    area_ = 0;
-    integrated_to_ = period_start_ = period_end_;
-    period_end_ += period_ticks;
-    boundary_remainder_ += period_remainder;
-    if (boundary_remainder_ >= rate_hz) {
-      boundary_remainder_ -= rate_hz;
-      ++period_end_;
-    }
-  }
-  area_ += std::int64_t{sum_} * std::int64_t(t - integrated_to_);
-  integrated_to_ = t;
 }
 
-void AudioPath::emit(std::int64_t area, Ticks period) {
+void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
+  if (!enabled_) return;
+  if (!started_) start(t);
+  if (earliest_scheduled_ <= t) apply_scheduled(t);
+
+  // Box filter: each host sample is the mean of the sum over its period.
+  std::size_t next = 0;
+  std::int32_t sum = rendered_sum_;
+  while (period_end_ <= t) {
+    std::int64_t area = 0;
+    Ticks from = period_start_;
+    for (; next < changes_.size() && changes_[next].at < period_end_; ++next) {
+      area += std::int64_t{sum} * std::int64_t(changes_[next].at - from);
+      from = changes_[next].at;
+      sum = changes_[next].sum;
+    }
+    area += std::int64_t{sum} * std::int64_t(period_end_ - from);
+    out.push_back(filter(area, period_end_ - period_start_));
+    next_period();
+  }
+  rendered_sum_ = sum;
+  changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(next));
+}
+
+std::int16_t AudioPath::filter(std::int64_t area, Ticks period) {
   // A period is period_ticks long or one tick longer.
   constexpr double short_period_scale = 1.0 / double(period_ticks);
   constexpr double long_period_scale = 1.0 / double(period_ticks + 1);
   const auto mean = float(double(area) * (period == period_ticks ? short_period_scale : long_period_scale));
   filtered_ += low_pass_coefficient * (mean - filtered_);
   const float clamped = std::clamp(filtered_, -32768.0f, 32767.0f);
-  pending_.push_back(std::int16_t(clamped + (clamped < 0 ? -0.5f : 0.5f)));
+  return std::int16_t(clamped + (clamped < 0 ? -0.5f : 0.5f));
 }
 
 }  // namespace dravel

@@ -14,7 +14,9 @@ namespace dravel {
 // period (so a pulse-width signal is heard as its mean) and passes it through a
 // gentle first-order low-pass, as a card's output stage would.
 //
-// Off by default: then the devices report nothing and the path does no work.
+// Off by default: then the devices report nothing and the path does no work. While
+// on, the changes wait until render_until takes them, so a front end that turns it
+// on pulls regularly.
 class AudioPath {
  public:
   static constexpr std::uint32_t rate_hz = 48'000;
@@ -32,10 +34,9 @@ class AudioPath {
   void set_level(std::size_t source, std::int32_t level, Ticks now) {
     if (!enabled_) return;
     Source& s = sources_[source];
-    if (s.level == level && s.scheduled_at == never) return;
-    change_level(s, level, now);
+    if (s.level != level || s.scheduled_at != never) change_level(s, level, now);
   }
-  // The source's level becomes `level` at `at` (later than the last report), unless
+  // The source's level becomes `level` at `at` (not before its last report), unless
   // the source reports again before then.
   void schedule_level(std::size_t source, std::int32_t level, Ticks at);
 
@@ -48,29 +49,34 @@ class AudioPath {
     std::int32_t scheduled_level = 0;
     Ticks scheduled_at = never;
   };
+  // The sum of the levels from `at` on.
+  struct Change {
+    Ticks at;
+    std::int32_t sum;
+  };
 
+  void start(Ticks t);
   void change_level(Source& s, std::int32_t level, Ticks now);
-  void advance(Ticks t);
-  void integrate_to(Ticks t);
+  void apply_scheduled(Ticks now);
   void refresh_earliest();
-  void emit(std::int64_t area, Ticks period);
+  void next_period();
+  std::int16_t filter(std::int64_t area, Ticks period);
 
   bool enabled_ = false;
   std::vector<Source> sources_;
-  std::int32_t sum_ = 0;            // the sources' levels added
+  std::int32_t sum_ = 0;              // the sources' levels added, after the last change
   Ticks earliest_scheduled_ = never;
+  std::vector<Change> changes_;       // not yet rendered, in time order
 
   // Host sample k ends at floor(k * ticks_per_second / rate_hz) ticks after the
   // start, kept as a whole part and a remainder so nothing drifts.
   bool started_ = false;
-  Ticks integrated_to_ = 0;         // the area below is summed up to here
   Ticks period_start_ = 0;
   Ticks period_end_ = 0;
   std::uint32_t boundary_remainder_ = 0;
-  std::int64_t area_ = 0;           // level x ticks in the current host period
+  std::int32_t rendered_sum_ = 0;     // the sum at period_start_
 
-  float filtered_ = 0;              // the low-pass's state
-  std::vector<std::int16_t> pending_;
+  float filtered_ = 0;                // the low-pass's state
 };
 
 }  // namespace dravel
