@@ -1,0 +1,13 @@
+#pragma once
+
+namespace dravel {
+
+class Machine;
+struct PlayerData;
+struct ShowData;
+
+// Scene 3: the picture comes back colour by colour under the phone list, waits for
+// the music and goes out again. True when Esc ended it.
+bool phone_scene(Machine& pc, ShowData& show, PlayerData& player);
+
+}  // namespace dravel

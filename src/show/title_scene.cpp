@@ -1,0 +1,43 @@
+#include "show/title_scene.hpp"
+
+#include <cstdint>
+
+#include "graphics/bitmap_text.hpp"
+#include "graphics/display_control.hpp"
+#include "graphics/picture.hpp"
+#include "platform/machine.hpp"
+#include "player/player_data.hpp"
+#include "show/show_data.hpp"
+#include "show/show_run.hpp"
+
+namespace dravel {
+
+namespace {
+
+constexpr std::uint16_t title_position = 80 * 320;  // row 80, column 0
+constexpr std::uint16_t title_band_first_row = 79;  // the shadow reaches one row up
+constexpr std::uint16_t title_band_rows = 15;
+constexpr std::uint8_t shadow_colour = 8;
+constexpr std::uint8_t shadow_grey[3] = {10, 10, 10};
+constexpr std::uint8_t end_of_title_lines = 1;
+
+}  // namespace
+
+bool title_scene(Machine& pc, ShowData& show, PlayerData& player) {
+  write_palette(pc, shadow_colour, 1, shadow_grey);
+  std::uint16_t next_line =
+      draw_text_shadowed(pc, show, show_offset(show, show.TitleLines), title_position);
+  for (;;) {
+    if (esc_pressed(pc)) return true;
+    if (player.NoteCounter != 1) continue;
+    restore_picture_rows(pc, show, title_band_first_row, title_band_rows);
+    // A note counted while the band was restored is wiped here, as on the PC.
+    player.NoteCounter = 0;
+    next_line = draw_text_shadowed(pc, show, next_line, title_position);
+    if (show_byte(show, next_line) == end_of_title_lines) break;
+  }
+  fade_title_scene(pc);
+  return false;
+}
+
+}  // namespace dravel

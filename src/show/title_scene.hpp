@@ -1,0 +1,13 @@
+#pragma once
+
+namespace dravel {
+
+class Machine;
+struct PlayerData;
+struct ShowData;
+
+// Scene 1: the title lines over the picture, one per note counted on channel 1,
+// then the palette fade. True when Esc ended it.
+bool title_scene(Machine& pc, ShowData& show, PlayerData& player);
+
+}  // namespace dravel
