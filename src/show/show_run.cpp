@@ -25,6 +25,7 @@ constexpr std::uint8_t only_timer_unmasked = 0xFE;
 constexpr std::uint8_t all_unmasked = 0x00;
 constexpr std::uint16_t keyboard_data_port = 0x60;
 constexpr std::uint8_t esc_make_code = 0x01;
+constexpr std::uint16_t timer_vector_offset = 4 * 0x08;  // interrupt 08h, IRQ 0
 
 constexpr std::uint16_t picture_block_paragraphs = 6000;
 constexpr std::uint16_t compressed_picture_read_bytes = 65000;
@@ -98,6 +99,10 @@ void free_block(Machine& pc, std::uint16_t& block) {
   if (block == 0) return;
   dos_free(pc, block);
   block = 0;
+}
+
+FarPointer timer_vector(Machine& pc) {
+  return {pc.read16(0, timer_vector_offset + 2), pc.read16(0, timer_vector_offset)};
 }
 
 void set_video_mode(Machine& pc, std::uint8_t mode) {
@@ -178,7 +183,7 @@ void shutdown_show(Machine& pc, ShowData& show, PlayerData& player) {
 }
 
 void run_show(Machine& pc, ShowData& show, PlayerData& player) {
-  bool playing = false;
+  const FarPointer vector_before_playback = timer_vector(pc);
   try {
     if (!load_show_data(pc, show, player)) {
       release_show_memory(pc, show, player);
@@ -190,13 +195,14 @@ void run_show(Machine& pc, ShowData& show, PlayerData& player) {
       release_show_memory(pc, show, player);
       return;
     }
-    playing = true;
     // IRQ 1 off: the BIOS no longer takes the keys, so the last scan code stays
     // readable at port 0x60 for the scenes' Esc test.
     pc.out8(pic_mask_port, only_timer_unmasked);
     run_timeline(pc, show, player);
   } catch (const PowerOff&) {
-    if (playing)
+    // The host ended the run, perhaps inside start_playback: the stop order runs if
+    // the timer vector was taken over, otherwise only the memory goes back.
+    if (timer_vector(pc) != vector_before_playback)
       shutdown_show(pc, show, player);
     else
       release_show_memory(pc, show, player);
