@@ -1,0 +1,222 @@
+#pragma once
+
+// Fixtures for the show's tests: the four data files made in code, a machine with
+// the program's data laid out, and a stand-in for the player's timer interrupt that
+// moves the shared words exactly when a test wants.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/picture.hpp"
+#include "platform/machine.hpp"
+#include "player/player_data.hpp"
+#include "show/program_data.hpp"
+#include "show/show_data.hpp"
+#include "test_host.hpp"
+
+namespace dravel::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// ---- Data files ----------------------------------------------------------------
+
+// Glyph rows equal the character code, so every code but 0 draws something.
+inline Bytes fixture_text_font() {
+  Bytes font(4096);
+  for (std::size_t i = 0; i < font.size(); ++i) font[i] = std::uint8_t(i / 16);
+  return font;
+}
+
+inline Bytes fixture_scroll_font() {
+  Bytes font(16384);
+  for (std::size_t i = 0; i < font.size(); ++i) font[i] = std::uint8_t(112 + i % 16);
+  return font;
+}
+
+// Palette entry n is (1 + n % 63, n / 4, 63 - n % 64): no entry is black.
+inline Vga::DacEntry fixture_colour(unsigned n) {
+  return {std::uint8_t(1 + n % 63), std::uint8_t(n / 4), std::uint8_t(63 - n % 64)};
+}
+
+// The decoded picture: a 10-byte header, the palette, pixel (x, y) = x + y.
+inline Bytes fixture_picture() {
+  Bytes picture(picture_buffer_size);
+  for (unsigned n = 0; n < 256; ++n) {
+    Vga::DacEntry c = fixture_colour(n);
+    picture[picture_palette_offset + 3 * n] = c.red;
+    picture[picture_palette_offset + 3 * n + 1] = c.green;
+    picture[picture_palette_offset + 3 * n + 2] = c.blue;
+  }
+  for (unsigned y = 0; y < 200; ++y)
+    for (unsigned x = 0; x < 320; ++x) picture[picture_pixels_offset + 320 * y + x] = std::uint8_t(x + y);
+  return picture;
+}
+
+// The picture file: a 6-byte header and the run-length stream, runs wherever a
+// byte repeats.
+inline Bytes compress_picture(const Bytes& picture) {
+  Bytes file(6, 0);
+  for (std::size_t i = 0; i < picture.size();) {
+    std::size_t run = 1;
+    while (i + run < picture.size() && run < 255 && picture[i + run] == picture[i]) ++run;
+    if (run > 2 || picture[i] == 0xFF) {
+      file.insert(file.end(), {0xFF, std::uint8_t(run), picture[i]});
+    } else {
+      file.insert(file.end(), picture.begin() + std::ptrdiff_t(i), picture.begin() + std::ptrdiff_t(i + run));
+    }
+    i += run;
+  }
+  return file;
+}
+
+// A 31-sample module at speed `speed` (ticks per row): channel 1 starts a note on
+// each row of `channel1_rows` (rows counted from the start of the song), channel 2
+// on each of `channel2_rows`; every note at the sample's volume, 64.
+struct ModuleScript {
+  std::vector<unsigned> channel1_rows;
+  std::vector<unsigned> channel2_rows;
+  std::uint8_t speed = 1;
+};
+
+inline Bytes fixture_module(const ModuleScript& script) {
+  unsigned last_row = 0;
+  for (unsigned r : script.channel1_rows) last_row = std::max(last_row, r);
+  for (unsigned r : script.channel2_rows) last_row = std::max(last_row, r);
+  const unsigned patterns = last_row / 64 + 2;  // and a silent one to run on into
+
+  Bytes mod(1084 + 1024 * patterns + 64, 0);
+  // Sample 1: 32 bytes, volume 64, looping over all of them.
+  std::uint8_t* record = &mod[20];
+  record[22] = 0, record[23] = 16, record[25] = 64, record[28] = 0, record[29] = 16;
+  mod[950] = std::uint8_t(patterns);
+  mod[951] = std::uint8_t(patterns - 1);  // then the silent pattern repeats
+  for (unsigned p = 0; p < patterns; ++p) mod[952 + p] = std::uint8_t(p);
+  std::copy_n("M.K.", 4, &mod[1080]);
+
+  auto cell = [&](unsigned row, unsigned channel) { return &mod[1084 + 16 * row + 4 * channel]; };
+  auto note = [&](unsigned row, unsigned channel) {
+    std::uint8_t* c = cell(row, channel);
+    c[0] = 428 >> 8, c[1] = 428 & 0xFF, c[2] = 0x10;  // C-2, sample 1
+  };
+  cell(0, 0)[2] = 0x0F, cell(0, 0)[3] = script.speed;  // set speed
+  for (unsigned r : script.channel1_rows) note(r, 1);
+  for (unsigned r : script.channel2_rows) note(r, 2);
+  for (unsigned i = 0; i < 32; ++i) mod[1084 + 1024 * patterns + i] = std::uint8_t(i * 8);
+  return mod;
+}
+
+// A data directory of its own for each test.
+class DataDirectory {
+ public:
+  DataDirectory() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    path_ = std::filesystem::temp_directory_path() / ("dravel-show-" + name);
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~DataDirectory() { std::filesystem::remove_all(path_); }
+  DataDirectory(const DataDirectory&) = delete;
+  DataDirectory& operator=(const DataDirectory&) = delete;
+
+  void write(const std::string& name, const Bytes& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  void remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
+
+  // All four files: fonts, picture and the module.
+  void write_show(const ModuleScript& module) const {
+    write("Dravel.002", fixture_scroll_font());
+    write("Dravel.003", compress_picture(fixture_picture()));
+    write("Dravel.004", fixture_text_font());
+    write("Dravel.005", fixture_module(module));
+  }
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The character drawn at a mode 0x13 position, read back from its top glyph row
+// (the fixture's glyph rows equal the code): colour 15 where a bit is set.
+inline std::uint8_t character_at(Machine& pc, std::uint16_t position) {
+  std::uint8_t code = 0;
+  for (unsigned k = 0; k < 8; ++k)
+    if (pc.vga.read_window(std::uint16_t(position + k)) == 15) code |= std::uint8_t(0x80 >> k);
+  return code;
+}
+
+// ---- A prepared machine ------------------------------------------------------------
+
+// Frames after which a run that should long have ended is stopped (PowerOff).
+inline constexpr std::uint64_t runaway_frames = 20000;
+
+struct ShowMachine {
+  explicit ShowMachine(MachineConfig config = {})
+      : pc(std::move(config), host), data(lay_out_program_data(pc)), player(data.player), show(data.show) {
+    host.on_retrace = [](std::uint64_t frame, Machine& m) {
+      if (frame == runaway_frames) m.power_off(1, "the show did not end");
+    };
+    // The program's block cut to 64 KiB, as the entry point does first.
+    Registers resize{.ax = 0x4A00, .bx = 0x1000, .es = pc.program_segment()};
+    pc.int21(resize);
+  }
+
+  // The picture decoded into a block of its own and shown in mode 0x13, as the
+  // loading leaves it.
+  void show_fixture_picture() {
+    Registers alloc{.ax = 0x4800, .bx = 6000};
+    pc.int21(alloc);
+    ASSERT_FALSE(alloc.carry);
+    show.picture_block = alloc.ax;
+    Bytes picture = fixture_picture();
+    for (std::size_t i = 0; i < picture.size(); ++i) pc.memory.write8({show.picture_block, std::uint16_t(i)}, picture[i]);
+    Bytes font = fixture_text_font();
+    std::copy(font.begin(), font.end(), show.TextFont.begin());
+    Registers mode{.ax = 0x0013};
+    pc.int10(mode);
+    show_picture(pc, show);
+  }
+
+  // Takes IRQ 0 over as the player would, at 1,193,180 / divisor Hz: every
+  // interrupt calls `on_tick` with its number (from 1) and sends the end of
+  // interrupt. The keyboard interrupt is masked as during the show.
+  void script_timer(std::uint16_t divisor, std::function<void(std::uint64_t tick)> on_tick) {
+    tick_script = std::move(on_tick);
+    FarPointer handler = pc.add_routine([this] {
+      tick_script(++ticks);
+      pc.out8(0x20, 0x20);
+    });
+    pc.cli();
+    pc.memory.write16({0, 0x20}, handler.offset);
+    pc.memory.write16({0, 0x22}, handler.segment);
+    pc.out8(0x43, 0x36);
+    pc.out8(0x40, std::uint8_t(divisor));
+    pc.out8(0x40, std::uint8_t(divisor >> 8));
+    pc.out8(0x21, 0xFE);
+    pc.sti();
+  }
+
+  std::uint64_t frame() const { return pc.frame_number(); }
+  Vga::DacEntry dac(unsigned entry) const { return pc.vga.dac(std::uint8_t(entry)); }
+
+  TestHost host;
+  Machine pc;
+  ProgramData data;
+  PlayerData& player;
+  ShowData& show;
+  std::function<void(std::uint64_t)> tick_script;
+  std::uint64_t ticks = 0;
+};
+
+}  // namespace dravel::testing
