@@ -172,6 +172,14 @@ struct ShowMachine {
     pc.int21(resize);
   }
 
+  // Both fonts in the show data, as the loading reads them.
+  void load_fixture_fonts() {
+    Bytes text_font = fixture_text_font();
+    std::copy(text_font.begin(), text_font.end(), show.TextFont.begin());
+    Bytes scroll_font = fixture_scroll_font();
+    std::copy(scroll_font.begin(), scroll_font.end(), show.ScrollFont.begin());
+  }
+
   // The picture decoded into a block of its own and shown in mode 0x13, as the
   // loading leaves it.
   void show_fixture_picture() {
@@ -181,8 +189,7 @@ struct ShowMachine {
     show.picture_block = alloc.ax;
     Bytes picture = fixture_picture();
     for (std::size_t i = 0; i < picture.size(); ++i) pc.memory.write8({show.picture_block, std::uint16_t(i)}, picture[i]);
-    Bytes font = fixture_text_font();
-    std::copy(font.begin(), font.end(), show.TextFont.begin());
+    load_fixture_fonts();
     Registers mode{.ax = 0x0013};
     pc.int10(mode);
     show_picture(pc, show);
