@@ -69,7 +69,7 @@ TEST(PhoneSceneTest, EscDuringTheWaitLeavesTheListUp) {
   EXPECT_EQ(m.dac(15), (Vga::DacEntry{63, 63, 63}));
   for (unsigned entry = 16; entry < 256; ++entry) EXPECT_EQ(m.dac(entry), testing::fixture_colour(entry)) << entry;
   EXPECT_EQ(testing::character_at(m.pc, 6432), 'P');
-  EXPECT_EQ(m.pc.vga.read_window(320 * 199 + 300), std::uint8_t(300 + 199)) << "the picture's pixels";
+  EXPECT_EQ(m.pc.vga.read_window(320 * 199 + 300), testing::fixture_pixel(300, 199)) << "the picture's pixels";
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ inline Vga::DacEntry fixture_colour(unsigned n) {
   return {std::uint8_t(1 + n % 63), std::uint8_t(n / 4), std::uint8_t(63 - n % 64)};
 }
 
-// The decoded picture: a 10-byte header, the palette, pixel (x, y) = x + y.
+// Pixels in runs of four, so the file stays well under the 65,000 bytes read.
+inline std::uint8_t fixture_pixel(unsigned x, unsigned y) { return std::uint8_t(x / 4 + y); }
+
+// The decoded picture: a 10-byte header, the palette and the pixels.
 inline Bytes fixture_picture() {
   Bytes picture(picture_buffer_size);
   for (unsigned n = 0; n < 256; ++n) {
@@ -55,7 +58,7 @@ inline Bytes fixture_picture() {
     picture[picture_palette_offset + 3 * n + 2] = c.blue;
   }
   for (unsigned y = 0; y < 200; ++y)
-    for (unsigned x = 0; x < 320; ++x) picture[picture_pixels_offset + 320 * y + x] = std::uint8_t(x + y);
+    for (unsigned x = 0; x < 320; ++x) picture[picture_pixels_offset + 320 * y + x] = fixture_pixel(x, y);
   return picture;
 }
 
