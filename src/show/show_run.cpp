@@ -41,9 +41,8 @@ FarPointer file_name_pointer(Machine& pc, const ShowData& show, DataFile file) {
   return pc.memory.far_pointer_to(show.data_file_names[file].data());
 }
 
-// Keeps the first failure of the run: its exit status and a '$'-terminated line.
+// Why the run stops: its exit status and a '$'-terminated line for DOS to print.
 void record_failure(ShowData& show, std::uint8_t status, std::string_view text) {
-  if (show.failure.status != 0) return;
   std::string line = std::string(text) + "\r\n$";
   auto& message = show.failure.message;
   std::size_t length = std::min(line.size(), message.size() - 1);
