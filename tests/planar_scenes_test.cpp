@@ -9,8 +9,7 @@ namespace {
 
 using testing::ShowMachine;
 
-constexpr std::uint64_t ms_per_tick = 1;  // the scripted timer runs at 1 kHz
-constexpr std::uint16_t one_khz = 1193;
+constexpr std::uint16_t one_khz = 1193;  // the scripted timer's divisor: one tick a millisecond
 
 std::uint64_t frame_of_ms(std::uint64_t ms) { return ms * 70086 / 1000000; }
 
@@ -40,7 +39,7 @@ TEST_F(ScrollerSceneTest, EndsOnTheFrameThatSeesThirtyFour) {
   m.player.NoteCounter = 33;  // counted on from the title scene
   Ticks note_time = 0;
   m.script_timer(one_khz, [&](std::uint64_t ms) {
-    if (ms == 500 * ms_per_tick) {
+    if (ms == 500) {
       ++m.player.NoteCounter;
       note_time = m.pc.now();
     }

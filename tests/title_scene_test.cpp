@@ -44,7 +44,6 @@ TEST_F(TitleSceneTest, ThirteenNotesBringTheLastLineAndTheFadeNeedsNoFourteenth)
   EXPECT_EQ(character_shown(), 'A' + 13) << "the fourteenth line stays up through the fade";
   EXPECT_GE(m.frame(), last_note_frame + 300) << "the whole fade ran";
   for (unsigned entry = 1; entry < 256; ++entry) EXPECT_EQ(m.dac(entry), Vga::DacEntry{}) << entry;
-  EXPECT_EQ(m.dac(8), Vga::DacEntry{}) << "the shadow grey went too";
 }
 
 // Each note comes with a second one 300 us later, while the band under the line is
