@@ -275,6 +275,26 @@ TEST_F(ShowRunTest, AHostEndingTheRunStillGetsTheStopOrder) {
   run.expect_given_back();
 }
 
+// Ended while the Sound Blaster is still being looked for at its fourth base:
+// the timer was never taken over, so only the memory goes back.
+TEST_F(ShowRunTest, AHostEndingTheRunBeforePlaybackStartedLeavesTheTimerAlone) {
+  WholeRun run(data, MachineConfig{.sound_blaster_base = 0x250});
+  std::uint64_t end_frame = 0;
+  run.host.on_retrace = [&](std::uint64_t frame, Machine& m) {
+    if (frame == 8) {
+      end_frame = frame;
+      m.power_off(9, "window closed");
+    }
+  };
+  run.host.type("31");
+
+  EXPECT_THROW(dravel_entry_point(run.pc), PowerOff);
+
+  EXPECT_EQ(end_frame, 8u);
+  EXPECT_EQ(run.host.modes, (std::vector<std::uint8_t>{0x13, 0x03})) << "no scene began";
+  run.expect_given_back();
+}
+
 TEST_F(ShowRunTest, InputEndingDuringTheDialogueStillRestoresTheScreen) {
   WholeRun run(data);
   run.host.type("3");  // and no rate
