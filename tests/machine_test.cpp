@@ -116,6 +116,29 @@ TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
   EXPECT_EQ(pc.in8(0x60), scan_esc | scan_break_bit);
 }
 
+TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.out8(0x21, 0xFE);  // IRQ 1 masked, as during the show
+  pc.schedule_esc(2);
+  pc.advance_to(20 * ticks_per_frame);  // make and break both sent meanwhile
+  EXPECT_EQ(pc.in8(0x60), scan_esc) << "the make code waits to be read";
+  const Ticks read_at = pc.now();
+  EXPECT_EQ(pc.in8(0x60), scan_esc | scan_break_bit) << "polling waits for the break";
+  EXPECT_GE(pc.now(), read_at + Keyboard::byte_transfer_ticks);
+  EXPECT_EQ(pc.bios.queued_keys(), 0u);
+}
+
+TEST(Machine, KeysReachTheBiosWhileIrq1IsUnmasked) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.press_key({0x1C, '\r'});
+  pc.release_key({0x1C, '\r'});
+  pc.advance_to(pc.now() + 3 * Keyboard::byte_transfer_ticks);
+  EXPECT_EQ(pc.bios.queued_keys(), 1u) << "the make, not the break";
+  EXPECT_EQ(pc.in8(0x60), 0x1C | scan_break_bit);
+}
+
 TEST(Machine, TraceRecordsPortAccessesWithTheirTime) {
   TestHost host;
   Machine pc{MachineConfig{}, host};

@@ -1,7 +1,6 @@
 #include "platform/bios.hpp"
 
 #include "platform/machine.hpp"
-#include "platform/scan_codes.hpp"
 
 namespace dravel {
 
@@ -114,8 +113,6 @@ void Bios::keyboard(Registers& r) {
     const std::optional<KeyStroke> key = pc_.host().wait_key(pc_);
     pc_.honour_power_off();
     if (!key) throw PowerOff{status_input_ended, "a key was needed, but the input has ended"};
-    pc_.keyboard.receive(key->scan_code);
-    pc_.keyboard.receive(key->scan_code | scan_break_bit);
     keys_.push_back(*key);
   }
   const KeyStroke key = keys_.front();

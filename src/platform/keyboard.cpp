@@ -4,17 +4,38 @@
 
 namespace dravel {
 
-void Keyboard::schedule(Ticks at, std::uint8_t scan_code) {
-  auto later = std::upper_bound(script_.begin(), script_.end(), at,
-                                [](Ticks t, const auto& entry) { return t < entry.first; });
-  script_.insert(later, {at, scan_code});
+void Keyboard::reset() {
+  data_ = 0;
+  buffer_full_ = false;
+  emptied_at_ = 0;
+  sent_.clear();
 }
 
-std::uint8_t Keyboard::take_scripted() {
-  const std::uint8_t scan_code = script_.front().second;
-  script_.pop_front();
-  last_scan_code_ = scan_code;
-  return scan_code;
+void Keyboard::send(Ticks at, KeyStroke key) {
+  auto later = std::upper_bound(sent_.begin(), sent_.end(), at,
+                                [](Ticks t, const Sent& s) { return t < s.at; });
+  sent_.insert(later, {at, key});
+}
+
+std::uint8_t Keyboard::read(Ticks now) {
+  if (buffer_full_) {
+    buffer_full_ = false;
+    emptied_at_ = now;
+  }
+  return data_;
+}
+
+Ticks Keyboard::next_arrival() const {
+  if (sent_.empty() || buffer_full_) return never;
+  return std::max(sent_.front().at, emptied_at_ + byte_transfer_ticks);
+}
+
+KeyStroke Keyboard::arrive() {
+  const KeyStroke key = sent_.front().key;
+  sent_.pop_front();
+  data_ = key.scan_code;
+  buffer_full_ = true;
+  return key;
 }
 
 }  // namespace dravel

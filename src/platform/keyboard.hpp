@@ -2,28 +2,41 @@
 
 #include <cstdint>
 #include <deque>
-#include <utility>
 
+#include "platform/host.hpp"
 #include "platform/virtual_time.hpp"
 
 namespace dravel {
 
-// The keyboard controller's data port 0x60: the last scan code the keyboard sent,
-// readable whether or not IRQ 1 is masked. Scripted scan codes arrive at set times.
+// The keyboard and its controller's data port 0x60. The port shows the last byte
+// the keyboard sent, whether or not IRQ 1 is masked. Until that byte has been read
+// the controller holds the keyboard back, so a key tapped while nobody reads the
+// port is still there when somebody does; the next byte follows a transfer time
+// after the read.
 class Keyboard {
  public:
-  void reset() { last_scan_code_ = 0; script_.clear(); }
-  std::uint8_t read() const { return last_scan_code_; }
-  void receive(std::uint8_t scan_code) { last_scan_code_ = scan_code; }
+  // A PS/2 byte takes about a millisecond on the wire.
+  static constexpr Ticks byte_transfer_ticks = ticks_per_microsecond * 1000;
 
-  // Scan codes to arrive at given virtual times, in time order.
-  void schedule(Ticks at, std::uint8_t scan_code);
-  Ticks next_scripted() const { return script_.empty() ? never : script_.front().first; }
-  std::uint8_t take_scripted();
+  void reset();
+  // The keyboard sends `key` (make, or break with bit 7 of the scan code) at `at`.
+  void send(Ticks at, KeyStroke key);
+
+  std::uint8_t peek() const { return data_; }
+  std::uint8_t read(Ticks now);              // empties the output buffer
+  // When the next byte can enter the output buffer, or never.
+  Ticks next_arrival() const;
+  KeyStroke arrive();                        // it enters now
 
  private:
-  std::uint8_t last_scan_code_ = 0;
-  std::deque<std::pair<Ticks, std::uint8_t>> script_;
+  struct Sent {
+    Ticks at;
+    KeyStroke key;
+  };
+  std::uint8_t data_ = 0;
+  bool buffer_full_ = false;
+  Ticks emptied_at_ = 0;
+  std::deque<Sent> sent_;
 };
 
 }  // namespace dravel

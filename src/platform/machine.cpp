@@ -76,10 +76,13 @@ void Machine::run_due_events() {
         break;
       }
       case Event::key: {
-        const std::uint8_t scan_code = keyboard.take_scripted();
-        if (!(scan_code & scan_break_bit) && !(pic.mask() & irq1_bit))
-          bios.queue_key({scan_code, scan_code == scan_esc ? std::uint8_t(0x1B) : std::uint8_t(0)});
-        scheduler_.arm(Event::key, keyboard.next_scripted());
+        const KeyStroke key = keyboard.arrive();
+        if (!(pic.mask() & irq1_bit)) {
+          // The BIOS keyboard handler takes the byte and queues the key for int 16h.
+          keyboard.read(now_);
+          if (!(key.scan_code & scan_break_bit)) bios.queue_key(key);
+        }
+        scheduler_.arm(Event::key, keyboard.next_arrival());
         break;
       }
       case Event::count: break;
@@ -141,16 +144,19 @@ void Machine::honour_power_off() {
 // ---- Keys ------------------------------------------------------------------------
 
 void Machine::press_key(KeyStroke key) {
-  keyboard.receive(key.scan_code);
-  if (!(pic.mask() & irq1_bit)) bios.queue_key(key);
+  keyboard.send(now_, key);
+  scheduler_.arm(Event::key, keyboard.next_arrival());
 }
 
-void Machine::release_key(KeyStroke key) { keyboard.receive(key.scan_code | scan_break_bit); }
+void Machine::release_key(KeyStroke key) {
+  keyboard.send(now_, {std::uint8_t(key.scan_code | scan_break_bit), 0});
+  scheduler_.arm(Event::key, keyboard.next_arrival());
+}
 
 void Machine::schedule_esc(std::uint64_t frame) {
-  keyboard.schedule(frame * ticks_per_frame, scan_esc);
-  keyboard.schedule((frame + 1) * ticks_per_frame, scan_esc | scan_break_bit);
-  scheduler_.arm(Event::key, keyboard.next_scripted());
+  keyboard.send(frame * ticks_per_frame, {scan_esc, 0x1B});
+  keyboard.send((frame + 1) * ticks_per_frame, {scan_esc | scan_break_bit, 0});
+  scheduler_.arm(Event::key, keyboard.next_arrival());
 }
 
 // ---- Ports -------------------------------------------------------------------------
@@ -201,7 +207,11 @@ std::uint8_t Machine::read_port(std::uint16_t port) {
     case 0x41:
     case 0x42:
     case 0x43: return pit.read(port);
-    case 0x60: return keyboard.read();
+    case 0x60: {
+      const std::uint8_t scan_code = keyboard.read(now_);
+      scheduler_.arm(Event::key, keyboard.next_arrival());
+      return scan_code;
+    }
     case 0x61: return speaker.read_port61(now_);
     default: break;
   }

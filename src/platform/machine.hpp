@@ -97,8 +97,8 @@ class Machine {
   // runs it. The BIOS tick handler is one, installed at power-on.
   FarPointer add_routine(Routine routine);
 
-  // Keys: the make or break code reaches port 0x60; while IRQ 1 is unmasked the
-  // BIOS also queues a make for int 16h.
+  // Keys from the host, sent by the keyboard now: the make or break code reaches
+  // port 0x60; while IRQ 1 is unmasked the BIOS also queues a make for int 16h.
   void press_key(KeyStroke key);
   void release_key(KeyStroke key);
   // Esc make at the start of `frame`, its break one frame later.
