@@ -1,0 +1,99 @@
+// What the virtual PC costs the host per access of the system's code, and how far
+// ahead of real time it runs. Each benchmark reports x_real_time: seconds of virtual
+// time per second of CPU. The Direct* benchmarks are the baselines: the same chip
+// reached without the machine's clock, events and interrupt check.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "graphics/display_control.hpp"
+#include "platform/machine.hpp"
+#include "test_host.hpp"
+
+namespace dravel {
+namespace {
+
+constexpr std::uint16_t pic_mask_port = 0x21;
+constexpr std::uint16_t pit_control_port = 0x43;
+constexpr std::uint16_t pit_channel0_port = 0x40;
+
+void report_virtual_time(benchmark::State& state, Ticks per_iteration) {
+  state.counters["x_real_time"] = benchmark::Counter(
+      double(per_iteration) * double(state.iterations()) / double(ticks_per_second), benchmark::Counter::kIsRate);
+}
+
+struct Pc {
+  testing::TestHost host;
+  std::unique_ptr<Machine> machine = std::make_unique<Machine>(MachineConfig{}, host);
+};
+
+// IRQ 0 at `rate_hz` into a handler that only acknowledges it, as a device
+// handler would after its work.
+void run_timer_at(Machine& pc, std::uint32_t rate_hz) {
+  const FarPointer handler = pc.add_routine([&pc] { pc.out8(0x20, 0x20); });
+  pc.write16(0, 0x20, handler.offset);
+  pc.write16(0, 0x22, handler.segment);
+  const auto divisor = std::uint16_t(1'193'180 / rate_hz);
+  pc.out8(pit_control_port, 0x36);
+  pc.out8(pit_channel0_port, std::uint8_t(divisor));
+  pc.out8(pit_channel0_port, std::uint8_t(divisor >> 8));
+}
+
+void BM_DirectPicRead(benchmark::State& state) {
+  Pic pic;
+  pic.reset();
+  for (auto _ : state) benchmark::DoNotOptimize(pic.read(pic_mask_port));
+  state.SetItemsProcessed(state.iterations());
+}
+
+// A port read that promises nothing (no idle skip): clock, due events, the
+// interrupt check, the port decode.
+void BM_PortRead(benchmark::State& state) {
+  Pc pc;
+  for (auto _ : state) benchmark::DoNotOptimize(pc.machine->in8(pic_mask_port));
+  state.SetItemsProcessed(state.iterations());
+  report_virtual_time(state, port_access_ticks);
+}
+
+void BM_PortWrite(benchmark::State& state) {
+  Pc pc;
+  for (auto _ : state) pc.machine->out8(pic_mask_port, 0x00);
+  state.SetItemsProcessed(state.iterations());
+  report_virtual_time(state, port_access_ticks);
+}
+
+// Conventional memory is free and no interrupt point: the floor of a memory access.
+void BM_ConventionalWrite(benchmark::State& state) {
+  Pc pc;
+  std::uint16_t offset = 0;
+  for (auto _ : state) {
+    pc.machine->write8(0x2000, offset, std::uint8_t(offset));
+    ++offset;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// One frame of the show's pacing: wait_retrace polls input status 1; the idle
+// skip turns each wait into a few jumps of the clock.
+void retrace_waits(benchmark::State& state, std::uint32_t timer_rate_hz) {
+  Pc pc;
+  if (timer_rate_hz) run_timer_at(*pc.machine, timer_rate_hz);
+  for (auto _ : state) wait_retrace(*pc.machine);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("frames");
+  report_virtual_time(state, ticks_per_frame);
+}
+
+void BM_RetraceWait(benchmark::State& state) { retrace_waits(state, 0); }
+void BM_RetraceWaitTimer25kHz(benchmark::State& state) { retrace_waits(state, 25'000); }
+
+BENCHMARK(BM_DirectPicRead);
+BENCHMARK(BM_PortRead);
+BENCHMARK(BM_PortWrite);
+BENCHMARK(BM_ConventionalWrite);
+BENCHMARK(BM_RetraceWait);
+BENCHMARK(BM_RetraceWaitTimer25kHz);
+
+}  // namespace
+}  // namespace dravel
