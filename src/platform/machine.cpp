@@ -46,7 +46,7 @@ void Machine::power_on() {
 void Machine::step(Ticks cost) {
   now_ += cost;
   if (now_ >= scheduler_.earliest()) run_due_events();
-  deliver_interrupts();
+  if (interrupts_enabled_ && pic.deliverable() >= 0) deliver_interrupts();
   honour_power_off();
 }
 
@@ -102,9 +102,8 @@ void Machine::run_interrupt(int irq) {
   pic.acknowledge(irq);
   const auto vector_offset = std::uint16_t(4 * (8 + irq));
   const FarPointer handler{memory.read16({0, std::uint16_t(vector_offset + 2)}), memory.read16({0, vector_offset})};
-  auto routine = std::find_if(routines_.begin(), routines_.end(),
-                              [handler](const auto& r) { return r.first == handler; });
-  if (routine == routines_.end()) return;  // a vector to nowhere: the line stays in service
+  const Routine* routine = routine_at(handler);
+  if (!routine) return;  // a vector to nowhere: the line stays in service
 
   // The handler runs with interrupts disabled until its iret restores the flag.
   struct Entered {
@@ -118,16 +117,23 @@ void Machine::run_interrupt(int irq) {
       pc.interrupts_enabled_ = true;
     }
   } entered{*this};
-  routine->second();
+  (*routine)();
 }
 
 void Machine::sti() { interrupts_enabled_ = true; }
 
 FarPointer Machine::add_routine(Routine routine) {
-  const FarPointer address = next_routine_;
-  next_routine_.offset = std::uint16_t(next_routine_.offset + 0x10);
-  routines_.emplace_back(address, std::move(routine));
+  const FarPointer address{first_routine.segment,
+                           std::uint16_t(first_routine.offset + routines_.size() * routine_spacing)};
+  routines_.push_back(std::move(routine));
   return address;
+}
+
+const Machine::Routine* Machine::routine_at(FarPointer address) const {
+  if (address.segment != first_routine.segment || address.offset < first_routine.offset) return nullptr;
+  const std::size_t distance = address.offset - first_routine.offset;
+  if (distance % routine_spacing || distance / routine_spacing >= routines_.size()) return nullptr;
+  return &routines_[distance / routine_spacing];
 }
 
 void Machine::power_off(int status, std::string reason) {
@@ -135,8 +141,7 @@ void Machine::power_off(int status, std::string reason) {
   power_off_ = {status, std::move(reason)};
 }
 
-void Machine::honour_power_off() {
-  if (!power_off_requested_ || interrupt_depth_ > 0) return;
+void Machine::throw_power_off() {
   power_off_requested_ = false;
   throw power_off_;
 }
@@ -168,12 +173,7 @@ std::uint8_t Machine::in8(std::uint16_t port) {
     // Reading the same port again with nothing in between: a polling loop. Jump
     // to when its value can next change, or to the next event if that is sooner.
     const Ticks target = std::min(port_stable_until(port), scheduler_.earliest());
-    if (target > now_ && target != never) {
-      now_ = target;
-      run_due_events();
-      deliver_interrupts();
-      honour_power_off();
-    }
+    if (target > now_ && target != never) step(target - now_);
   }
   const std::uint8_t value = read_port(port);
   if (tracing_) trace_.push_back({now_, port, value, false});

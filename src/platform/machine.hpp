@@ -107,7 +107,9 @@ class Machine {
   // Ask the run to end with `status` (see PowerOff); honour_power_off throws it
   // when asked and not inside an interrupt.
   void power_off(int status, std::string reason);
-  void honour_power_off();
+  void honour_power_off() {
+    if (power_off_requested_ && interrupt_depth_ == 0) throw_power_off();
+  }
 
   // Time.
   Ticks now() const { return now_; }
@@ -138,6 +140,7 @@ class Machine {
 
  private:
   void power_on();
+  [[noreturn]] void throw_power_off();
   void step(Ticks cost);            // time passes, events run, an interrupt may come
   void run_due_events();
   void run_event(Event e);
@@ -153,8 +156,11 @@ class Machine {
   Ticks now_ = 0;
   bool interrupts_enabled_ = true;
   int interrupt_depth_ = 0;
-  std::vector<std::pair<FarPointer, Routine>> routines_;
-  FarPointer next_routine_{0xF000, 0x1000};
+  // Host routines live at F000:1000, F000:1010, ... in the order they were added.
+  static constexpr FarPointer first_routine{0xF000, 0x1000};
+  static constexpr std::uint16_t routine_spacing = 0x10;
+  const Routine* routine_at(FarPointer address) const;
+  std::vector<Routine> routines_;
   Frame frame_;
   bool power_off_requested_ = false;
   PowerOff power_off_{0, {}};

@@ -31,15 +31,6 @@ void Pic::write(std::uint16_t port, std::uint8_t value) {
   }
 }
 
-int Pic::deliverable() const {
-  for (int irq = 0; irq < 8; ++irq) {
-    const unsigned bit = 1u << irq;
-    if (in_service_ & bit) return -1;  // it and everything of lower priority wait
-    if ((request_ & bit) && !(mask_ & bit)) return irq;
-  }
-  return -1;
-}
-
 void Pic::acknowledge(int irq) {
   request_ &= std::uint8_t(~(1u << irq));
   in_service_ |= std::uint8_t(1u << irq);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace dravel {
@@ -14,8 +15,14 @@ class Pic {
 
   void raise(int irq) { request_ |= std::uint8_t(1u << irq); }
   // The highest-priority request that is unmasked and not blocked by one in
-  // service, or -1.
-  int deliverable() const;
+  // service, or -1. Inline: the machine asks at every port and display access.
+  int deliverable() const {
+    const unsigned waiting = request_ & ~unsigned{mask_} & 0xFFu;
+    if (!waiting) return -1;
+    const int irq = std::countr_zero(waiting);
+    // A line in service blocks itself and every line of lower priority.
+    return in_service_ & ((2u << irq) - 1) ? -1 : irq;
+  }
   void acknowledge(int irq);  // request -> in service
 
   std::uint8_t mask() const { return mask_; }
