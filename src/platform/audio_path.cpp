@@ -103,6 +103,7 @@ void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
   if (earliest_scheduled_ <= t) apply_scheduled(t);
 
   // Box filter: each host sample is the mean of the sum over its period.
+  out.reserve(out.size() + std::size_t((t - period_start_) / period_ticks) + 1);
   std::size_t next = 0;
   std::int32_t sum = rendered_sum_;
   while (period_end_ <= t) {
@@ -121,7 +122,7 @@ void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
   changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(next));
 }
 
-std::int16_t AudioPath::filter(std::int64_t area, Ticks period) {
+inline std::int16_t AudioPath::filter(std::int64_t area, Ticks period) {
   // A period is period_ticks long or one tick longer.
   constexpr double short_period_scale = 1.0 / double(period_ticks);
   constexpr double long_period_scale = 1.0 / double(period_ticks + 1);

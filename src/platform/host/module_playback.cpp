@@ -68,6 +68,8 @@ std::uint16_t ModulePlayback::load() { return load_module(machine_, player_, fil
 
 bool ModulePlayback::start() {
   machine_.audio.enable(true);
+  std::vector<std::int16_t> none;
+  machine_.audio.render_until(machine_.now(), none);  // the recording starts here
   return start_playback(machine_, player_);
 }
 
