@@ -103,7 +103,6 @@ void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
   if (earliest_scheduled_ <= t) apply_scheduled(t);
 
   // Box filter: each host sample is the mean of the sum over its period.
-  out.reserve(out.size() + std::size_t((t - period_start_) / period_ticks) + 1);
   std::size_t next = 0;
   std::int32_t sum = rendered_sum_;
   while (period_end_ <= t) {
