@@ -1,0 +1,113 @@
+// Writes the seed corpus of each fuzz target: hand-made inputs that reach the
+// interesting paths (both module kinds, loops, effects, truncations, damaged
+// picture streams), plus the show's generated data files when a directory of them
+// is given.
+//
+//   make_fuzz_seeds OUT_DIR [DATA_DIR]
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "fixtures.hpp"
+#include "show_input.hpp"
+
+namespace {
+
+using namespace dravel::fuzzing;
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::optional<Bytes> read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes prefixed(std::initializer_list<std::uint8_t> head, const Bytes& body) {
+  Bytes b(head);
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+Bytes cut(Bytes b, std::size_t size) {
+  b.resize(std::min(size, b.size()));
+  return b;
+}
+
+void picture_seeds(const fs::path& dir, const std::optional<Bytes>& generated) {
+  const Bytes picture = tiny_picture_file();
+  write(dir / "complete", picture);
+  write(dir / "truncated", cut(picture, picture.size() / 2));
+  write(dir / "cut_inside_run", cut(picture, picture.size() - 1));
+  Bytes overflowing = picture;
+  overflowing.insert(overflowing.end() - 3, {0xFF, 255, 9});
+  write(dir / "overflowing_run", overflowing);
+  write(dir / "header_only", cut(picture, 6));
+  if (generated) write(dir / "generated", *generated);
+}
+
+void module_seeds(const fs::path& dir, const std::optional<Bytes>& generated) {
+  // The first byte chooses the rate.
+  write(dir / "m.k._8khz", prefixed({1}, tiny_module(31)));
+  write(dir / "m.k._25khz", prefixed({6}, tiny_module(31, 3, 3)));
+  write(dir / "fifteen_samples_7khz", prefixed({0}, tiny_module(15)));
+  write(dir / "speed_zero", prefixed({2}, tiny_module(31, 1, 0)));
+  write(dir / "truncated_samples", prefixed({3}, cut(tiny_module(31), 1084 + 2048 + 50)));
+  write(dir / "truncated_patterns", prefixed({4}, cut(tiny_module(31), 1084 + 1500)));
+  Bytes many_patterns = tiny_module(31);
+  many_patterns[950] = 1;
+  many_patterns[952] = 63;
+  write(dir / "pattern_63", prefixed({5}, many_patterns));
+  if (generated) write(dir / "generated", prefixed({1}, *generated));
+}
+
+void show_seeds(const fs::path& dir, const std::array<Bytes, 4>& files) {
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::string name = show_file_names[f];
+    write(dir / (name + "_lpt1"), prefixed({show_run_byte0(f, 0, 0), 40}, files[f]));
+    write(dir / (name + "_blaster_esc"), prefixed({show_run_byte0(f, 2, 5), 0x80 | 60}, files[f]));
+  }
+  write(dir / "speaker_long", prefixed({show_run_byte0(3, 3, 0), 127}, files[3]));
+  write(dir / "module_truncated", prefixed({show_run_byte0(3, 1, 2), 20}, cut(files[3], 3000)));
+  write(dir / "picture_truncated", prefixed({show_run_byte0(1, 0, 1), 20}, cut(files[1], 3000)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: make_fuzz_seeds OUT_DIR [DATA_DIR]\n";
+    return 2;
+  }
+  const fs::path out = argv[1];
+  std::array<Bytes, 4> show_files{tiny_scroll_font(), tiny_picture_file(), tiny_text_font(), tiny_module()};
+  std::array<std::optional<Bytes>, 4> generated{};
+  if (argc == 3)
+    for (std::size_t f = 0; f < 4; ++f)
+      if ((generated[f] = read(fs::path(argv[2]) / show_file_names[f]))) show_files[f] = *generated[f];
+
+  try {
+    for (const char* target : {"picture", "module", "show"}) {
+      fs::remove_all(out / target);
+      fs::create_directories(out / target);
+    }
+    picture_seeds(out / "picture", generated[1]);
+    module_seeds(out / "module", generated[3]);
+    show_seeds(out / "show", show_files);
+  } catch (const std::exception& e) {
+    std::cerr << "make_fuzz_seeds: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
