@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for SECONDS each on its seed corpus and
+# the corpus it grew before; a crash, a hang, a leak or a sanitizer report fails.
+#   scripts/fuzz.sh [BUILD_DIR [SECONDS]]      (defaults: build-fuzz, 60)
+# The input that failed is left in BUILD_DIR/fuzz/findings/; run a target on it
+# to see the report again: BUILD_DIR/fuzz/<target> FILE.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build-fuzz}
+seconds=${2:-60}
+fuzz_dir=$build_dir/fuzz
+mkdir -p "$fuzz_dir/findings"
+
+status=0
+for target in "$fuzz_dir"/*_fuzz; do
+  name=$(basename "$target" _fuzz)
+  corpus=$fuzz_dir/corpus/$name
+  mkdir -p "$corpus"
+  log=$fuzz_dir/$name.log
+  if "$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+      -artifact_prefix="$fuzz_dir/findings/$name-" "$corpus" "$fuzz_dir/seeds/$name" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no finding"
+  else
+    echo "fuzz $name: FINDING (log: $log)"
+    grep -E '^(==[0-9]+==|SUMMARY|.*runtime error)' "$log" | head -5 || true
+    status=1
+  fi
+done
+exit $status
