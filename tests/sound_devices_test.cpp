@@ -153,9 +153,9 @@ TEST_F(Speaker, PulseWidthIsHeardAsItsMean) {
   }
   pc.audio.render_until(pc.now(), pcm);
   ASSERT_GT(pcm.size(), 4000u);
-  // The control and count writes themselves keep it low for 3 us too.
-  const double low = (42 * clock + 3 * us) / double(period);
-  EXPECT_NEAR(mean(pcm, 500, 4500) / PcSpeaker::high_level, 1 - low, 0.01);
+  // The two count bytes after the control word keep it low for 2 us more.
+  const double low = (42 * clock + 2 * us) / double(period);
+  EXPECT_NEAR(mean(pcm, 500, 4500) / PcSpeaker::high_level, 1 - low, 0.003);
   pc.out8(0x61, 0x00);
   pc.advance_to(pc.now() + 10000 * us);
   pcm.clear();
