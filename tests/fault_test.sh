@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Faults from the command line: damaged, missing and unreadable data files, no data
+# directory, too little memory, no Sound Blaster, no printer port. Each case runs
+#   dravel --headless --data DIR --keys KEYS ...
+# on a copy of the show's data with one fault put in, and must end with its status
+# and its message. It runs once with plain input and output, and once more on a
+# pseudo-terminal, where the terminal's settings must be the same after the run as
+# before and the alternate screen, if entered, must be left.
+#
+#   fault_test.sh DRAVEL DATA_DIR
+set -uo pipefail
+
+dravel=$(realpath "$1")
+data=$(realpath "$2")
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+
+failures=0
+passed=0
+skipped=0
+
+fail() {
+  echo "FAIL $1: $2"
+  failures=$((failures + 1))
+}
+
+# Big enough for the show to get going, small enough to keep the run short.
+esc_frame=150
+
+# Sample 1's length word in the module header: 32,767 words.
+claim_64k_sample() {
+  printf '\177\377' | dd of=Dravel.005 bs=1 seek=42 conv=notrunc status=none
+}
+
+# name | fault (shell, run in the copy's directory) | options | status | text in the output
+cases=(
+  "002 missing        | rm Dravel.002                     | --keys 11 | 2 | Cannot open Dravel.002"
+  "002 empty          | : > Dravel.002                    | --keys 11 | 3 | Dravel.002 is too short"
+  "002 cut to 1 byte  | truncate -s 1 Dravel.002          | --keys 11 | 3 | Dravel.002 is too short"
+  "002 cut to half    | truncate -s 8192 Dravel.002       | --keys 11 | 3 | Dravel.002 is too short"
+  "002 one byte short | truncate -s -1 Dravel.002         | --keys 11 | 3 | Dravel.002 is too short"
+  "002 a directory    | rm Dravel.002; mkdir Dravel.002   | --keys 11 | 2 | Cannot open Dravel.002"
+  "002 unreadable     | chmod 000 Dravel.002              | --keys 11 | 2 | Cannot open Dravel.002"
+  "003 missing        | rm Dravel.003                     | --keys 11 | 2 | Cannot open Dravel.003"
+  "003 empty          | : > Dravel.003                    | --keys 11 | 3 | Dravel.003 is damaged"
+  "003 header only    | truncate -s 6 Dravel.003          | --keys 11 | 3 | Dravel.003 is damaged"
+  "003 cut to half    | truncate -s \$((size / 2)) Dravel.003 | --keys 11 | 3 | Dravel.003 is damaged"
+  "003 one byte short | truncate -s -1 Dravel.003         | --keys 11 | 3 | Dravel.003 is damaged"
+  "003 a directory    | rm Dravel.003; mkdir Dravel.003   | --keys 11 | 2 | Cannot open Dravel.003"
+  "003 unreadable     | chmod 000 Dravel.003              | --keys 11 | 2 | Cannot open Dravel.003"
+  "004 missing        | rm Dravel.004                     | --keys 11 | 2 | Cannot open Dravel.004"
+  "004 empty          | : > Dravel.004                    | --keys 11 | 3 | Dravel.004 is too short"
+  "004 cut to 1 byte  | truncate -s 1 Dravel.004          | --keys 11 | 3 | Dravel.004 is too short"
+  "004 one byte short | truncate -s -1 Dravel.004         | --keys 11 | 3 | Dravel.004 is too short"
+  "004 a directory    | rm Dravel.004; mkdir Dravel.004   | --keys 11 | 2 | Cannot open Dravel.004"
+  "004 unreadable     | chmod 000 Dravel.004              | --keys 11 | 2 | Cannot open Dravel.004"
+  "005 missing        | rm Dravel.005                     | --keys 11 | 2 | Cannot open Dravel.005"
+  "005 empty          | : > Dravel.005                    | --keys 11 | 3 | Dravel.005 is damaged or too large"
+  "005 cut in header  | truncate -s 600 Dravel.005        | --keys 11 | 3 | Dravel.005 is damaged or too large"
+  "005 cut in patterns| truncate -s 1600 Dravel.005       | --keys 11 | 3 | Dravel.005 is damaged or too large"
+  # Sample data cut short plays as silence where it is missing: the show runs.
+  "005 cut in samples | truncate -s -1 Dravel.005         | --keys 11 --esc-at $esc_frame | 0 |"
+  "005 a directory    | rm Dravel.005; mkdir Dravel.005   | --keys 11 | 2 | Cannot open Dravel.005"
+  "005 unreadable     | chmod 000 Dravel.005              | --keys 11 | 2 | Cannot open Dravel.005"
+  "no data directory  | :                                 | --keys 11 --data \$dir/none | 2 | no such directory"
+  "empty data dir     | rm Dravel.00?                     | --keys 11 | 2 | Cannot open Dravel.004"
+  # The two picture blocks come first; at 256 KiB the module's blocks are what no
+  # longer fits once sample 1 claims 64 KiB (its data cut short by the file's end).
+  "memory 128 KiB     | :                                 | --keys 11 --memory 128 | 4 | Not enough memory for Dravel.003"
+  "memory 200 KiB     | :                                 | --keys 11 --memory 200 | 4 | Not enough memory for Dravel.003"
+  "memory 256 KiB     | claim_64k_sample                  | --keys 11 --memory 256 | 3 | Dravel.005 is damaged or too large"
+  "big sample, 640 KiB| claim_64k_sample                  | --keys 11 --esc-at $esc_frame | 0 |"
+  "no Sound Blaster   | :                                 | --keys 31 --sb none | 5 | No SoundBlaster Detected !!!!!"
+  "Sound Blaster 250  | :                                 | --keys 31 --sb 250 --esc-at $esc_frame | 0 |"
+  # A printer port the BIOS does not list: the key is refused and the dialogue
+  # waits for another, which never comes.
+  "no LPT1            | :                                 | --keys 1 --lpt1 none | 66 | the input has ended"
+  "no LPT1, twice     | :                                 | --keys 11 --lpt1 none | 66 | the input has ended"
+  "no LPT2            | :                                 | --keys 2 --lpt2 none | 66 | the input has ended"
+  "no LPT1, then LPT2 | :                                 | --keys 21 --lpt1 none --esc-at $esc_frame | 0 |"
+)
+
+trim() {
+  local s=$1
+  s=${s#"${s%%[![:space:]]*}"}
+  printf '%s' "${s%"${s##*[![:space:]]}"}"
+}
+
+have_script=0
+command -v script >/dev/null && have_script=1
+# Root reads a file whatever its mode, so as root the unreadable-file cases run as
+# nobody, where setpriv(1) allows it, and are skipped where it does not.
+unprivileged=()
+if [ "$(id -u)" -eq 0 ]; then
+  if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    unprivileged=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+    chmod 755 "$work"
+  else
+    unprivileged=(none)
+  fi
+fi
+
+# The terminal check: the run on a pseudo-terminal, its settings read before and
+# after, and the escape sequences it wrote.
+check_on_terminal() {
+  local name=$1 dir=$2 status=$3
+  shift 3
+  local t=$work/tty
+  rm -rf "$t"
+  mkdir -p "$t"
+  local command="stty -g > $t/before; $(printf '%q ' "$@"); echo \$? > $t/status; stty -g > $t/after"
+  (cd "$dir" && timeout 60 script -qec "$command" "$t/typescript" </dev/null >/dev/null 2>&1)
+  if [ "$(cat "$t/status" 2>/dev/null)" != "$status" ]; then
+    fail "$name" "on a terminal: status $(cat "$t/status" 2>/dev/null || echo none), expected $status"
+  elif ! cmp -s "$t/before" "$t/after"; then
+    fail "$name" "on a terminal: the settings were not restored"
+  elif grep -q $'\e\\[?1049h' "$t/typescript" &&
+       ! tr -d '\n' < "$t/typescript" | grep -q $'\e\\[?1049h.*\e\\[?1049l'; then
+    fail "$name" "on a terminal: the alternate screen was not left"
+  else
+    return 0
+  fi
+  return 1
+}
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name fault options status text <<<"$entry"
+  name=$(trim "$name")
+  fault=$(trim "$fault")
+  options=$(trim "$options")
+  status=$(trim "$status")
+  text=$(trim "$text")
+
+  runner=()
+  if [[ $fault == chmod* ]] && ((${#unprivileged[@]})); then
+    if [ "${unprivileged[0]}" = none ]; then
+      echo "skip $name: running as root, who reads a file whatever its mode, and no setpriv to drop that"
+      skipped=$((skipped + 1))
+      continue
+    fi
+    runner=("${unprivileged[@]}")
+  fi
+
+  dir=$work/case
+  chmod -R u+rwx "$dir" 2>/dev/null
+  rm -rf "$dir"
+  mkdir -p "$dir/data"
+  chmod 755 "$dir" "$dir/data"
+  cp "$data"/Dravel.00? "$dir/data/"
+  size=$(stat -c %s "$dir/data/Dravel.003")
+  (cd "$dir/data" && size=$size eval "$fault") || { fail "$name" "could not set up the fault"; continue; }
+  options=${options//\$dir/$dir}
+  # shellcheck disable=SC2206
+  args=(--headless --data "$dir/data" $options)
+
+  (cd "$dir" && timeout 60 "${runner[@]}" "$dravel" "${args[@]}" </dev/null >"$dir/out" 2>"$dir/err")
+  got=$?
+  if [ "$got" != "$status" ]; then
+    fail "$name" "status $got, expected $status; output: $(cat "$dir/out" "$dir/err" | tail -c 200 | tr -d '\r')"
+    continue
+  fi
+  if [ -n "$text" ] && ! grep -qF -- "$text" "$dir/out" "$dir/err"; then
+    fail "$name" "no \"$text\" in the output: $(cat "$dir/out" "$dir/err" | tail -c 200 | tr -d '\r')"
+    continue
+  fi
+  # On a terminal input never ends, so a run that waits for a key is not repeated there.
+  if ((have_script)) && [ "$status" != 66 ]; then
+    check_on_terminal "$name" "$dir" "$status" "${runner[@]}" "$dravel" "${args[@]}" || continue
+  fi
+  echo "ok   $name: status $status${text:+, \"$text\"}${runner:+ (as nobody)}"
+  passed=$((passed + 1))
+done
+
+# On a terminal the one way out of a wait for a key is a signal; it too restores.
+if ((have_script)); then
+  dir=$work/signal
+  mkdir -p "$dir"
+  command="stty -g > $dir/before; $(printf '%q ' "$dravel" --headless --data "$data" --lpt1 none --keys 1) < /dev/tty & sleep 1; kill -TERM \$!; wait \$!; echo \$? > $dir/status; stty -g > $dir/after"
+  timeout 60 script -qec "$command" "$dir/typescript" </dev/null >/dev/null 2>&1
+  if [ "$(cat "$dir/status" 2>/dev/null)" != 143 ]; then
+    fail "SIGTERM at the dialogue" "status $(cat "$dir/status" 2>/dev/null || echo none), expected 143"
+  elif ! cmp -s "$dir/before" "$dir/after"; then
+    fail "SIGTERM at the dialogue" "the terminal's settings were not restored"
+  else
+    echo "ok   SIGTERM at the dialogue: status 143, terminal restored"
+    passed=$((passed + 1))
+  fi
+else
+  echo "skip the terminal checks: no script(1)"
+fi
+
+echo "faults: $passed passed, $failures failed, $skipped skipped"
+((failures == 0))
