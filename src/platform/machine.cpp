@@ -13,12 +13,12 @@ constexpr std::uint16_t first_control_block = 0x0100;  // DOS and its buffers li
 constexpr Ticks retrace_start_line = 412;
 constexpr std::uint8_t irq1_bit = 0x02;
 
-bool vga_port(std::uint16_t port) { return port >= 0x3C0 && port <= 0x3DF; }
 
 }  // namespace
 
 Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)), host_(host) {
   config_.memory_kib = std::clamp<std::uint16_t>(config_.memory_kib, 128, 640);
+  map_ports();
   power_on();
 }
 
@@ -199,56 +199,69 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
   last_read_port_ = -1;
 }
 
+// Which chip answers each port, decided once from the configuration: the fixed
+// system ports win over the VGA's, which win over the printer ports and the card.
+void Machine::map_ports() {
+  port_owner_.fill(PortOwner::none);
+  const auto map = [this](std::uint32_t first, std::uint32_t count, PortOwner owner) {
+    for (std::uint32_t port = first; port < first + count && port <= 0xFFFF; ++port) port_owner_[port] = owner;
+  };
+  if (const std::uint16_t sb = config_.sound_blaster_base) map(sb, 0x10, PortOwner::sound_blaster);
+  if (config_.lpt2_port) map(config_.lpt2_port, 1, PortOwner::lpt2);
+  if (config_.lpt1_port) map(config_.lpt1_port, 1, PortOwner::lpt1);
+  map(0x3C0, 0x20, PortOwner::vga);
+  map(0x20, 2, PortOwner::pic);
+  map(0x40, 4, PortOwner::pit);
+  map(0x60, 1, PortOwner::keyboard);
+  map(0x61, 1, PortOwner::speaker);
+}
+
 std::uint8_t Machine::read_port(std::uint16_t port) {
-  switch (port) {
-    case 0x20:
-    case 0x21: return pic.read(port);
-    case 0x40:
-    case 0x41:
-    case 0x42:
-    case 0x43: return pit.read(port);
-    case 0x60: {
+  switch (port_owner_[port]) {
+    case PortOwner::pic: return pic.read(port);
+    case PortOwner::pit: return pit.read(port);
+    case PortOwner::keyboard: {
       const std::uint8_t scan_code = keyboard.read(now_);
       scheduler_.arm(Event::key, keyboard.next_arrival());
       return scan_code;
     }
-    case 0x61: return speaker.read_port61(now_);
-    default: break;
+    case PortOwner::speaker: return speaker.read_port61(now_);
+    case PortOwner::vga: return vga.read_port(port, now_);
+    case PortOwner::lpt1: return lpt1.read();
+    case PortOwner::lpt2: return lpt2.read();
+    case PortOwner::sound_blaster:
+      return sound_blaster.read(std::uint16_t(port - config_.sound_blaster_base), now_);
+    case PortOwner::none: break;
   }
-  if (vga_port(port)) return vga.read_port(port, now_);
-  if (config_.lpt1_port && port == config_.lpt1_port) return lpt1.read();
-  if (config_.lpt2_port && port == config_.lpt2_port) return lpt2.read();
-  const std::uint16_t sb = config_.sound_blaster_base;
-  if (sb && port >= sb && port < sb + 0x10) return sound_blaster.read(std::uint16_t(port - sb), now_);
   return 0xFF;  // nothing drives the bus
 }
 
 void Machine::write_port(std::uint16_t port, std::uint8_t value) {
-  switch (port) {
-    case 0x20:
-    case 0x21: pic.write(port, value); return;
-    case 0x40:
-    case 0x41:
-    case 0x42:
-    case 0x43:
+  switch (port_owner_[port]) {
+    case PortOwner::pic: pic.write(port, value); return;
+    case PortOwner::pit:
       if (pit.write(port, value, now_)) scheduler_.arm(Event::timer_irq, now_ + pit.channel0_period());
       return;
-    case 0x61: speaker.write_port61(value, now_); return;
-    default: break;
+    case PortOwner::speaker: speaker.write_port61(value, now_); return;
+    case PortOwner::vga: vga.write_port(port, value, now_); return;
+    case PortOwner::lpt1: lpt1.write(value, now_); return;
+    case PortOwner::lpt2: lpt2.write(value, now_); return;
+    case PortOwner::sound_blaster:
+      sound_blaster.write(std::uint16_t(port - config_.sound_blaster_base), value, now_);
+      return;
+    case PortOwner::keyboard:
+    case PortOwner::none: return;
   }
-  if (vga_port(port)) return vga.write_port(port, value, now_);
-  if (config_.lpt1_port && port == config_.lpt1_port) return lpt1.write(value, now_);
-  if (config_.lpt2_port && port == config_.lpt2_port) return lpt2.write(value, now_);
-  const std::uint16_t sb = config_.sound_blaster_base;
-  if (sb && port >= sb && port < sb + 0x10) sound_blaster.write(std::uint16_t(port - sb), value, now_);
 }
 
 Ticks Machine::port_stable_until(std::uint16_t port) const {
-  if (port == 0x60) return never;  // changes only by events (keys), which the skip stops at
-  if (vga_port(port)) return vga.stable_until(port, now_);
-  const std::uint16_t sb = config_.sound_blaster_base;
-  if (sb && port >= sb && port < sb + 0x10) return sound_blaster.stable_until(std::uint16_t(port - sb), now_);
-  return now_;  // no promise: every read costs its time
+  switch (port_owner_[port]) {
+    case PortOwner::keyboard: return never;  // changes only by events (keys), which the skip stops at
+    case PortOwner::vga: return vga.stable_until(port, now_);
+    case PortOwner::sound_blaster:
+      return sound_blaster.stable_until(std::uint16_t(port - config_.sound_blaster_base), now_);
+    default: return now_;  // no promise: every read costs its time
+  }
 }
 
 // ---- Memory ------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -149,9 +150,12 @@ class Machine {
   std::uint8_t read_port(std::uint16_t port);
   void write_port(std::uint16_t port, std::uint8_t value);
   Ticks port_stable_until(std::uint16_t port) const;
+  void map_ports();
 
   MachineConfig config_;
   Host& host_;
+  enum class PortOwner : std::uint8_t { none, pic, pit, keyboard, speaker, vga, lpt1, lpt2, sound_blaster };
+  std::array<PortOwner, 0x10000> port_owner_{};
   Scheduler scheduler_;
   Ticks now_ = 0;
   bool interrupts_enabled_ = true;
