@@ -43,7 +43,7 @@ void Machine::power_on() {
 
 // ---- Time, events and interrupts -----------------------------------------------
 
-void Machine::step(Ticks cost) {
+inline void Machine::step(Ticks cost) {
   now_ += cost;
   if (now_ >= scheduler_.earliest()) run_due_events();
   if (interrupts_enabled_ && pic.deliverable() >= 0) deliver_interrupts();

@@ -14,7 +14,15 @@ enum class Event : std::size_t { timer_irq, retrace_start, key, count };
 class Scheduler {
  public:
   void reset() { due_.fill(never); earliest_ = never; }
-  void arm(Event e, Ticks at) { due_[index(e)] = at; refresh(); }
+  void arm(Event e, Ticks at) {
+    const Ticks before = due_[index(e)];
+    due_[index(e)] = at;
+    if (at <= earliest_) {
+      earliest_ = at;
+    } else if (before == earliest_) {
+      refresh();
+    }
+  }
   void cancel(Event e) { arm(e, never); }
   Ticks due(Event e) const { return due_[index(e)]; }
   Ticks earliest() const { return earliest_; }
@@ -27,8 +35,7 @@ class Scheduler {
   Due take_due(Ticks now) {
     if (earliest_ > now) return {Event::count, never};
     std::size_t first = 0;
-    for (std::size_t i = 1; i < due_.size(); ++i)
-      if (due_[i] < due_[first]) first = i;
+    while (due_[first] != earliest_) ++first;  // the first of those due soonest
     Due due{Event(first), due_[first]};
     due_[first] = never;
     refresh();

@@ -31,6 +31,9 @@ constexpr std::uint8_t crtc_mode_control = 0x17;
 constexpr std::uint8_t mode_control_byte_mode = 0x40;
 constexpr std::uint8_t crtc_line_compare = 0x18;
 
+// Where in each scan line display enable ends.
+constexpr Ticks display_end_in_line = Vga::displayed_dots * ticks_per_dot;
+
 struct ModeRegisters {
   std::uint8_t mode;
   std::array<std::uint8_t, 5> sequencer;
@@ -132,10 +135,11 @@ std::uint8_t Vga::read_port(std::uint16_t port, Ticks now) {
     case crtc_data_port: return crtc(crtc_selected_);
     case dac_write_index_port: return dac_write_index_;
     case input_status_1_port: {
-      const Ticks line = now % ticks_per_frame / ticks_per_line;
-      const Ticks dot = now % ticks_per_line / ticks_per_dot;
+      const Ticks in_frame = now % ticks_per_frame;
+      const Ticks line = in_frame / ticks_per_line;
+      const Ticks in_line = in_frame - line * ticks_per_line;
       std::uint8_t status = 0;
-      if (line >= displayed_lines || dot >= displayed_dots) status |= status_display_disabled;
+      if (line >= displayed_lines || in_line >= display_end_in_line) status |= status_display_disabled;
       if (line >= retrace_start_line && line < retrace_end_line) status |= status_vertical_retrace;
       return status;
     }
@@ -145,13 +149,13 @@ std::uint8_t Vga::read_port(std::uint16_t port, Ticks now) {
 
 Ticks Vga::stable_until(std::uint16_t port, Ticks now) const {
   if (port != input_status_1_port) return never;  // the rest change only when written
-  const Ticks frame_start = now - now % ticks_per_frame;
-  const Ticks line = now % ticks_per_frame / ticks_per_line;
-  const Ticks dot = now % ticks_per_line / ticks_per_dot;
+  const Ticks in_frame = now % ticks_per_frame;
+  const Ticks frame_start = now - in_frame;
+  const Ticks line = in_frame / ticks_per_line;
+  const bool in_display = in_frame - line * ticks_per_line < display_end_in_line;
   Ticks edge = 0;  // in ticks from the frame's start
-  if (line < displayed_lines - 1 || (line == displayed_lines - 1 && dot < displayed_dots)) {
-    edge = dot < displayed_dots ? line * ticks_per_line + displayed_dots * ticks_per_dot
-                                : (line + 1) * ticks_per_line;
+  if (line < displayed_lines - 1 || (line == displayed_lines - 1 && in_display)) {
+    edge = in_display ? line * ticks_per_line + display_end_in_line : (line + 1) * ticks_per_line;
   } else if (line < retrace_start_line) {
     edge = retrace_start_line * ticks_per_line;
   } else if (line < retrace_end_line) {
