@@ -10,6 +10,7 @@ packages=(
   libpng-dev libsdl2-dev libsamplerate0-dev
   ffmpeg xvfb xauth sox xmp
   clang libclang-rt-14-dev
+  hyperfine time bc
 )
 
 missing=()
