@@ -103,6 +103,18 @@ TEST(Machine, PollingAPortWithoutAPromiseCostsEveryRead) {
   EXPECT_EQ(pc.now() - start, 100 * port_access_ticks);
 }
 
+TEST(Machine, PollingNeverSkipsAnEdgeThatCameBetweenTwoReads) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.cli();
+  const Ticks retrace_start = 5 * ticks_per_frame + 412 * ticks_per_line;
+  // The first read just before the retrace, the second just inside it.
+  pc.advance_to(retrace_start - port_access_ticks - port_access_ticks / 2);
+  EXPECT_EQ(pc.in8(0x3DA) & 0x08, 0);
+  EXPECT_EQ(pc.in8(0x3DA) & 0x08, 0x08) << "the retrace is seen, not jumped over";
+  EXPECT_LT(pc.now(), retrace_start + port_access_ticks);
+}
+
 TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
   TestHost host;
   Machine pc{MachineConfig{}, host};

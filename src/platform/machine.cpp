@@ -52,6 +52,7 @@ inline void Machine::step(Ticks cost) {
 
 void Machine::advance_to(Ticks t) {
   // The CPU idles (hlt): events run and interrupts are taken as they come.
+  last_read_port_ = -1;
   while (now_ < t) {
     now_ = std::min(t, std::max(now_, scheduler_.earliest()));
     run_due_events();
@@ -108,13 +109,17 @@ void Machine::run_interrupt(int irq) {
   // The handler runs with interrupts disabled until its iret restores the flag.
   struct Entered {
     Machine& pc;
+    // Neither side of the switch polls across it: the handler's first read and
+    // the foreground's next one each cost their time.
     explicit Entered(Machine& m) : pc(m) {
       pc.interrupts_enabled_ = false;
       ++pc.interrupt_depth_;
+      pc.last_read_port_ = -1;
     }
     ~Entered() {
       --pc.interrupt_depth_;
       pc.interrupts_enabled_ = true;
+      pc.last_read_port_ = -1;
     }
   } entered{*this};
   (*routine)();
@@ -169,15 +174,17 @@ void Machine::schedule_esc(std::uint64_t frame) {
 std::uint8_t Machine::in8(std::uint16_t port) {
   const bool polling = last_read_port_ == port;
   step(port_access_ticks);
-  if (polling && last_read_port_ == port) {
-    // Reading the same port again with nothing in between: a polling loop. Jump
-    // to when its value can next change, or to the next event if that is sooner.
-    const Ticks target = std::min(port_stable_until(port), scheduler_.earliest());
+  if (polling && last_read_port_ == port && now_ < last_read_stable_until_) {
+    // The same port again with nothing in between, and the last read promised
+    // its value until later: a polling loop. Jump to when the value can change,
+    // or to the next event if that is sooner.
+    const Ticks target = std::min(last_read_stable_until_, scheduler_.earliest());
     if (target > now_ && target != never) step(target - now_);
   }
   const std::uint8_t value = read_port(port);
   if (tracing_) trace_.push_back({now_, port, value, false});
   last_read_port_ = port;
+  last_read_stable_until_ = port_stable_until(port);
   return value;
 }
 

@@ -173,7 +173,7 @@ class Machine {
   // The last platform access, for the idle skip: a read of the same port again
   // with nothing in between is a polling loop.
   std::int32_t last_read_port_ = -1;
-  std::uint8_t last_read_value_ = 0;
+  Ticks last_read_stable_until_ = 0;
 };
 
 }  // namespace dravel
