@@ -8,7 +8,13 @@
 namespace dravel {
 
 Capture::Capture(const Options& options, int audio_rate_hz) : snapshots_(options.snapshots) {
-  if (options.wav_file) wav_ = std::make_unique<WavFile>(*options.wav_file, audio_rate_hz);
+  if (options.wav_file) {
+    wav_path_ = *options.wav_file;
+    wav_ = std::make_unique<WavFile>();
+    if (!wav_->open(wav_path_, std::uint32_t(audio_rate_hz), 1)) {
+      throw std::runtime_error("cannot create " + wav_path_.string());
+    }
+  }
   if (options.record_file) recorder_ = std::make_unique<VideoRecorder>(*options.record_file, audio_rate_hz);
 }
 
@@ -40,14 +46,14 @@ void Capture::present_frame(std::uint64_t frame_number, const Frame& frame) {
 
 void Capture::add_audio(std::span<const std::int16_t> samples) {
   guarded([&] {
-    if (wav_) wav_->write(samples);
+    if (wav_ && !wav_->write(samples)) throw std::runtime_error("cannot write " + wav_path_.string());
     if (recorder_) recorder_->add_audio(samples);
   });
 }
 
 std::optional<std::string> Capture::finish() {
   guarded([&] {
-    if (wav_) wav_->close();
+    if (wav_ && !wav_->close()) throw std::runtime_error("cannot write " + wav_path_.string());
     if (recorder_) recorder_->finish();
   });
   finished_ = true;

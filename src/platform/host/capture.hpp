@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,6 +38,7 @@ class Capture {
   void guarded(Action action);
 
   std::vector<Snapshot> snapshots_;
+  std::filesystem::path wav_path_;
   std::unique_ptr<WavFile> wav_;
   std::unique_ptr<VideoRecorder> recorder_;
   std::optional<std::string> failure_;

@@ -38,8 +38,7 @@ std::optional<KeyStroke> HostInput::wait_key(Machine& pc) {
     case Terminal::Wait::key:
       return wait.key;
     case Terminal::Wait::input_ended:
-      pc.power_off(input_ended_status, "the program waits for a key, but input has ended");
-      return std::nullopt;
+      return std::nullopt;  // the BIOS ends the run (status_input_ended)
     case Terminal::Wait::woken:
       check_stop(pc);
       return std::nullopt;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/host.hpp"
-#include "platform/host/exit_status.hpp"
 #include "platform/host/stop_signals.hpp"
 #include "platform/host/terminal.hpp"
 
@@ -20,8 +19,8 @@ class HostInput {
   HostInput(std::vector<KeyStroke> script, Terminal& terminal, StopSignals& signals)
       : script_(script.begin(), script.end()), terminal_(terminal), signals_(signals) {}
 
-  // For Host::wait_key: the next key, or nullopt once the machine is told to power
-  // off (a stop signal, or input that has ended).
+  // For Host::wait_key: the next key, or nullopt when input has ended or the
+  // machine was told to power off (a stop signal).
   std::optional<KeyStroke> wait_key(Machine& pc);
 
   // For Host::retrace: a stop signal powers the machine off; a key typed on the
