@@ -1,7 +1,6 @@
 #include "platform/host/video_recorder.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,219 +9,201 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <vector>
+#include <utility>
 
 extern char** environ;
 
 namespace dravel {
 namespace {
 
-// Frames go to ffmpeg's fd 3, samples to fd 4.
-constexpr int video_child_fd = 3;
-constexpr int audio_child_fd = 4;
-// Unwritten bytes allowed before add_* waits for ffmpeg: about two frames.
-constexpr std::size_t pending_limit_bytes = 2 * Frame::width * Frame::height * 4;
+// Frames reach the encoder on its fd 3.
+constexpr int frames_child_fd = 3;
 
-std::string system_error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-std::vector<std::string> ffmpeg_arguments(const std::filesystem::path& file, int audio_rate_hz) {
-  bool matroska = file.extension() == ".mkv";
-  return {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-      // 0x00RRGGBB words in little-endian order are B, G, R, 0 bytes.
-      "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", "320x400",
-      // 25,175,000 / 359,200 frames a second, exactly.
-      "-framerate", "125875/1796", "-i", "pipe:" + std::to_string(video_child_fd),
-      "-f", "s16le", "-ar", std::to_string(audio_rate_hz), "-ac", "1",
-      "-i", "pipe:" + std::to_string(audio_child_fd),
-      // 320 x 200 pixels of 2 scan lines each shown at 4:3.
-      "-vf", "scale=960:720:flags=neighbor,setsar=1",
-      "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
-      "-c:a", matroska ? "flac" : "aac", "-b:a", "192k",
-      "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
-      file.string(),
-  };
+const std::vector<std::string> quiet = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+// No dates, versions or names in the file: the same run gives the same bytes.
+const std::vector<std::string> reproducible = {"-map_metadata", "-1", "-fflags", "+bitexact",
+                                               "-flags:v", "+bitexact", "-flags:a", "+bitexact"};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::filesystem::path part_path(const std::filesystem::path& file, const char* suffix) {
+  return file.parent_path() / ("." + file.filename().string() + suffix);
+}
+
+std::string read_log(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  off_t offset = 0;
+  while ((n = pread(fd, buffer, sizeof buffer, offset)) > 0 && text.size() < 16384) {
+    text.append(buffer, std::size_t(n));
+    offset += n;
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.substr(0, text.find('\n'));  // the first line says what went wrong
 }
 
 }  // namespace
 
-VideoRecorder::VideoRecorder(const std::filesystem::path& file, int audio_rate_hz) : file_(file) {
-  int video_pipe[2], audio_pipe[2];
-  if (pipe2(video_pipe, O_CLOEXEC) != 0) throw std::runtime_error(system_error_text("pipe"));
-  if (pipe2(audio_pipe, O_CLOEXEC) != 0) {
-    close(video_pipe[0]);
-    close(video_pipe[1]);
-    throw std::runtime_error(system_error_text("pipe"));
-  }
-  // Above the fds the child is given, so each dup2 really copies (and so clears
-  // close-on-exec).
-  int video_read = fcntl(video_pipe[0], F_DUPFD_CLOEXEC, 10);
-  int audio_read = fcntl(audio_pipe[0], F_DUPFD_CLOEXEC, 10);
-  close(video_pipe[0]);
-  close(audio_pipe[0]);
-  video_.fd = video_pipe[1];
-  audio_.fd = audio_pipe[1];
-
+VideoRecorder::VideoRecorder(const std::filesystem::path& file, int audio_rate_hz)
+    : file_(file),
+      video_part_(part_path(file, ".video.nut")),
+      audio_part_(part_path(file, ".audio.raw")),
+      audio_rate_hz_(audio_rate_hz),
+      frame_bytes_(std::size_t(Frame::width) * Frame::height * 4) {
   char log_name[] = "/tmp/dravel-ffmpeg-XXXXXX";
   log_fd_ = mkostemp(log_name, O_CLOEXEC);
   if (log_fd_ >= 0) unlink(log_name);
 
+  audio_ = std::fopen(audio_part_.c_str(), "wb");
+  if (!audio_) throw std::runtime_error(errno_text("cannot create " + audio_part_.string()));
+
+  int frames_pipe[2];
+  if (pipe2(frames_pipe, O_CLOEXEC) != 0) throw std::runtime_error(errno_text("pipe"));
+  video_fd_ = frames_pipe[1];
+  // NUT keeps the exact frame rate as its time base, so copying the stream into
+  // the final file keeps every frame's time.
+  std::vector<std::string> encode = joined({
+      quiet,
+      // 0x00RRGGBB words in little-endian order are the bytes B, G, R, 0.
+      {"-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", "320x400", "-framerate", "125875/1796",
+       "-i", "pipe:" + std::to_string(frames_child_fd),
+       // 320 x 200 pixels of two scan lines each, shown at 4:3.
+       "-vf", "scale=960:720:flags=neighbor,setsar=1",
+       "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p"},
+      reproducible,
+      {"-f", "nut", video_part_.string()},
+  });
+  try {
+    encoder_ = start_ffmpeg(encode, frames_pipe[0]);
+  } catch (...) {
+    close(frames_pipe[0]);
+    remove_parts();
+    throw;
+  }
+  close(frames_pipe[0]);
+}
+
+VideoRecorder::~VideoRecorder() {
+  if (video_fd_ >= 0) close(video_fd_);
+  if (encoder_ > 0) {
+    kill(encoder_, SIGTERM);
+    waitpid(encoder_, nullptr, 0);
+  }
+  if (audio_) std::fclose(audio_);
+  remove_parts();
+  if (log_fd_ >= 0) close(log_fd_);
+}
+
+pid_t VideoRecorder::start_ffmpeg(std::vector<std::string> arguments, int input_fd) {
+  // Above the fd the child gets it, so that dup2 really copies (and so clears
+  // close-on-exec).
+  int high_fd = input_fd >= 0 ? fcntl(input_fd, F_DUPFD_CLOEXEC, 10) : -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (log_fd_ >= 0) posix_spawn_file_actions_adddup2(&actions, log_fd_, STDERR_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, video_read, video_child_fd);
-  posix_spawn_file_actions_adddup2(&actions, audio_read, audio_child_fd);
+  if (high_fd >= 0) posix_spawn_file_actions_adddup2(&actions, high_fd, frames_child_fd);
 
-  // Its own process group, so Ctrl-C in the terminal reaches only dravel, which
+  // A process group of its own: Ctrl-C in the terminal reaches only dravel, which
   // then ends the recording properly.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
+  for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
 
-  std::vector<std::string> arguments = ffmpeg_arguments(file, audio_rate_hz);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
-  int error = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+  pid_t pid = -1;
+  int error = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  close(video_read);
-  close(audio_read);
-  if (error != 0) {
-    pid_ = -1;
-    close(video_.fd);
-    close(audio_.fd);
-    video_.fd = audio_.fd = -1;
-    if (log_fd_ >= 0) close(log_fd_);
-    log_fd_ = -1;
-    if (error == ENOENT) {
-      throw std::runtime_error("--record needs ffmpeg, which is not installed (Debian: apt-get install ffmpeg)");
-    }
-    throw std::runtime_error("cannot start ffmpeg: " + std::string(std::strerror(error)));
+  if (high_fd >= 0) close(high_fd);
+  if (error == ENOENT) {
+    throw std::runtime_error("--record needs ffmpeg, which is not installed (Debian: apt-get install ffmpeg)");
   }
-  fcntl(video_.fd, F_SETFL, O_NONBLOCK);
-  fcntl(audio_.fd, F_SETFL, O_NONBLOCK);
-}
-
-VideoRecorder::~VideoRecorder() {
-  if (video_.fd >= 0) close(video_.fd);
-  if (audio_.fd >= 0) close(audio_.fd);
-  if (pid_ > 0 && !finished_) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (log_fd_ >= 0) close(log_fd_);
+  if (error != 0) throw std::runtime_error("cannot start ffmpeg: " + std::string(std::strerror(error)));
+  return pid;
 }
 
 void VideoRecorder::add_frame(const Frame& frame) {
+  if (video_fd_ < 0) return;
   if (frame.graphics) {
-    video_.pending.append(reinterpret_cast<const char*>(frame.pixels.data()), frame.pixels.size() * 4);
+    std::memcpy(frame_bytes_.data(), frame.pixels.data(), frame_bytes_.size());
   } else {
-    video_.pending.append(frame.pixels.size() * 4, '\0');  // text mode: the window shows black
+    std::fill(frame_bytes_.begin(), frame_bytes_.end(), '\0');  // text mode: the window shows black
   }
-  drain(pending_limit_bytes);
+  const char* data = frame_bytes_.data();
+  std::size_t left = frame_bytes_.size();
+  while (left > 0) {
+    ssize_t n = write(video_fd_, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(video_fd_);
+      video_fd_ = -1;
+      wait_for_ffmpeg(std::exchange(encoder_, -1), "encode");
+      throw std::runtime_error("ffmpeg stopped reading the frames");
+    }
+    data += n;
+    left -= std::size_t(n);
+  }
 }
 
 void VideoRecorder::add_audio(std::span<const std::int16_t> samples) {
-  for (std::int16_t s : samples) {  // s16le
-    audio_.pending += char(std::uint16_t(s) & 0xFF);
-    audio_.pending += char(std::uint16_t(s) >> 8);
+  for (std::int16_t s : samples) {  // s16le, whatever the host's order
+    unsigned char bytes[2] = {static_cast<unsigned char>(std::uint16_t(s) & 0xFF),
+                              static_cast<unsigned char>(std::uint16_t(s) >> 8)};
+    if (std::fwrite(bytes, 1, 2, audio_) != 2) throw std::runtime_error(errno_text("cannot write " + audio_part_.string()));
   }
-  drain(pending_limit_bytes);
 }
 
-void VideoRecorder::drain(std::size_t at_most_pending) {
-  // ffmpeg reads its two inputs at its own pace; writing whichever it is ready for
-  // means neither pipe can block the other.
-  while (video_.left() + audio_.left() > at_most_pending) {
-    Pipe* pipes[2] = {&video_, &audio_};
-    pollfd p[2];
-    int count = 0;
-    Pipe* polled[2];
-    for (Pipe* pipe : pipes) {
-      if (pipe->left() == 0) continue;
-      p[count] = pollfd{pipe->fd, POLLOUT, 0};
-      polled[count++] = pipe;
-    }
-    if (poll(p, nfds_t(count), -1) < 0) {
-      if (errno == EINTR) continue;
-      fail(system_error_text("poll"));
-    }
-    for (int i = 0; i < count; ++i) {
-      if (p[i].revents & (POLLERR | POLLHUP)) fail("ffmpeg stopped reading");
-      if (!(p[i].revents & POLLOUT)) continue;
-      Pipe& pipe = *polled[i];
-      ssize_t n = write(pipe.fd, pipe.pending.data() + pipe.written, pipe.left());
-      if (n < 0) {
-        if (errno == EAGAIN || errno == EINTR) continue;
-        fail("ffmpeg stopped reading");
-      }
-      pipe.written += std::size_t(n);
-      if (pipe.left() == 0) {
-        pipe.pending.clear();
-        pipe.written = 0;
-      }
-    }
+void VideoRecorder::wait_for_ffmpeg(pid_t pid, const char* step) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  for (Pipe* pipe : {&video_, &audio_}) {
-    if (pipe->written > (1u << 20)) {
-      pipe->pending.erase(0, pipe->written);
-      pipe->written = 0;
-    }
-  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  std::string message = log_fd_ >= 0 ? read_log(log_fd_) : std::string();
+  throw std::runtime_error("ffmpeg could not " + std::string(step) + " " + file_.string() +
+                           (message.empty() ? "" : " (ffmpeg: " + message + ")"));
 }
 
 void VideoRecorder::finish() {
-  if (finished_) return;
-  drain(0);
-  close(video_.fd);
-  close(audio_.fd);
-  video_.fd = audio_.fd = -1;
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  if (video_fd_ >= 0) close(video_fd_);
+  video_fd_ = -1;
+  if (encoder_ > 0) wait_for_ffmpeg(std::exchange(encoder_, -1), "encode");
+  if (std::fclose(std::exchange(audio_, nullptr)) != 0) {
+    throw std::runtime_error(errno_text("cannot write " + audio_part_.string()));
   }
-  finished_ = true;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("ffmpeg could not write " + file_.string() + ffmpeg_messages());
-  }
+  bool matroska = file_.extension() == ".mkv";
+  std::vector<std::string> mux = joined({
+      quiet,
+      {"-i", video_part_.string(),
+       "-f", "s16le", "-ar", std::to_string(audio_rate_hz_), "-ac", "1", "-i", audio_part_.string(),
+       "-map", "0:v", "-map", "1:a", "-c:v", "copy"},
+      matroska ? std::vector<std::string>{"-c:a", "flac"} : std::vector<std::string>{"-c:a", "aac", "-b:a", "192k"},
+      reproducible,
+      {file_.string()},
+  });
+  wait_for_ffmpeg(start_ffmpeg(mux, -1), "write");
+  remove_parts();
 }
 
-void VideoRecorder::fail(const std::string& what) {
-  if (video_.fd >= 0) close(video_.fd);
-  if (audio_.fd >= 0) close(audio_.fd);
-  video_.fd = audio_.fd = -1;
-  if (pid_ > 0) {
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  finished_ = true;
-  throw std::runtime_error("recording " + file_.string() + ": " + what + ffmpeg_messages());
-}
-
-std::string VideoRecorder::ffmpeg_messages() const {
-  if (log_fd_ < 0) return {};
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  off_t offset = 0;
-  while ((n = pread(log_fd_, buffer, sizeof buffer, offset)) > 0 && text.size() < 16384) {
-    text.append(buffer, std::size_t(n));
-    offset += n;
-  }
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (text.empty()) return {};
-  // The first line says what went wrong; the rest is detail.
-  auto newline = text.find('\n');
-  return " (ffmpeg: " + text.substr(0, newline) + ")";
+void VideoRecorder::remove_parts() {
+  std::error_code error;
+  std::filesystem::remove(video_part_, error);
+  std::filesystem::remove(audio_part_, error);
 }
 
 }  // namespace dravel

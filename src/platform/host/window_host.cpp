@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "platform/host/exit_status.hpp"
@@ -56,6 +57,25 @@ std::optional<KeyStroke> key_for_event(const SDL_KeyboardEvent& key) {
   bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   if (key.keysym.mod & KMOD_CAPS) shift = shift != (make >= 0x10 && make <= 0x32);
   return KeyStroke{make, character_for_scan_code(make, shift, ctrl)};
+}
+
+// OpenGL drawn by the CPU (Mesa's llvmpipe and softpipe, as on a virtual display)
+// costs far more than SDL's own software renderer for the same picture.
+bool renders_on_the_cpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned gl_renderer = 0x1F01;
+  const unsigned char* name = get_string ? get_string(gl_renderer) : nullptr;
+  if (!name) return false;
+  std::string_view renderer_name(reinterpret_cast<const char*>(name));
+  for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (renderer_name.find(software) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -111,12 +131,19 @@ void WindowHost::run(const std::function<void()>& program) {
       std::lock_guard lock(mutex_);
       if (program_ended_) break;
     }
+    // Sleep until an event (a new frame wakes us too), or until a frame that came
+    // too soon after the last present may be shown.
+    int timeout_ms = 250;
+    auto now = std::chrono::steady_clock::now();
+    if (window_ && next_present_ > now && fresh_frame_waiting()) {
+      timeout_ms = int(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count());
+    }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 250)) {
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
       handle_event(event);
       while (SDL_PollEvent(&event)) handle_event(event);
     }
-    if (window_) render();
+    if (window_ && std::chrono::steady_clock::now() >= next_present_) render();
   }
   emulation.join();
   close_window();
@@ -140,9 +167,18 @@ bool WindowHost::open_window() {
   // The best renderer the driver offers, then without vsync, then software.
   const Uint32 attempts[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_ACCELERATED,
                              SDL_RENDERER_SOFTWARE};
+  bool software_only = false;
   for (Uint32 renderer_flags : attempts) {
+    if (software_only && renderer_flags != SDL_RENDERER_SOFTWARE) continue;
     renderer_ = SDL_CreateRenderer(window_, -1, renderer_flags);
     if (!renderer_) continue;
+    if (renderer_flags != SDL_RENDERER_SOFTWARE && renders_on_the_cpu(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's pixels without OpenGL too
+      software_only = true;
+      continue;
+    }
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, Frame::width,
                                  Frame::height);
     if (texture_) break;
@@ -150,6 +186,16 @@ bool WindowHost::open_window() {
     renderer_ = nullptr;
   }
   if (!texture_) return false;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_DisplayMode mode{};
+  int refresh_hz = 60;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
+    refresh_hz = mode.refresh_rate;
+  }
+  refresh_period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
+                    refresh_hz;
   redraw_ = true;
   render();
   return true;
@@ -200,6 +246,11 @@ void WindowHost::handle_event(const SDL_Event& event) {
   }
 }
 
+bool WindowHost::fresh_frame_waiting() {
+  std::lock_guard lock(mutex_);
+  return latest_fresh_;
+}
+
 void WindowHost::render() {
   bool fresh = false;
   {
@@ -222,6 +273,7 @@ void WindowHost::render() {
     SDL_RenderCopy(renderer_, texture_, nullptr, &area);
   }
   SDL_RenderPresent(renderer_);  // with vsync: waits for the display's next refresh
+  if (!vsync_) next_present_ = std::chrono::steady_clock::now() + refresh_period_;
 }
 
 void WindowHost::save_screenshot() {
@@ -270,6 +322,8 @@ bool WindowHost::wants_frame(std::uint64_t frame_number) {
 void WindowHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
   capture_.present_frame(frame_number, frame);
   if (!showing_) return;
+  if (frame.graphics == last_sent_->graphics && frame.pixels == last_sent_->pixels) return;
+  *last_sent_ = frame;
   {
     std::lock_guard lock(mutex_);
     *latest_ = frame;

@@ -74,6 +74,7 @@ class WindowHost : public Host {
   bool open_window();
   void close_window();
   void handle_event(const SDL_Event& event);
+  bool fresh_frame_waiting();
   void render();
   void save_screenshot();
   void request_stop(int status, std::string reason);
@@ -104,6 +105,10 @@ class WindowHost : public Host {
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();  // SDL's thread
   bool redraw_ = false;
+  // Without vsync, presents are spaced by the display's refresh period.
+  bool vsync_ = false;
+  std::chrono::steady_clock::duration refresh_period_{};
+  std::chrono::steady_clock::time_point next_present_{};
 
   // Between the threads, under `mutex_`.
   std::mutex mutex_;
@@ -121,6 +126,7 @@ class WindowHost : public Host {
 
   // The emulation thread only.
   bool showing_ = false;
+  std::unique_ptr<Frame> last_sent_ = std::make_unique<Frame>();  // unchanged frames are not sent again
   std::vector<std::int16_t> pcm_;
   bool clock_anchored_ = false;
   std::chrono::steady_clock::time_point anchor_time_{};
