@@ -8,7 +8,7 @@
 namespace dravel {
 namespace {
 
-std::string stop_reason(int status) {
+const char* stop_reason(int status) {
   switch (status - 128) {
     case SIGINT: return "stopped by Ctrl-C";
     case SIGTERM: return "stopped by SIGTERM";
