@@ -37,6 +37,7 @@ class ModulePlayback {
 
   Machine& machine() { return machine_; }
   const PlayerData& player() const { return player_; }
+  PlayerData& player() { return player_; }
 
  private:
   // A front end with nothing to show: no frames, no keys, no text.
