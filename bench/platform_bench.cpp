@@ -1,7 +1,7 @@
 // What the virtual PC costs the host per access of the system's code, and how far
 // ahead of real time it runs. Each benchmark reports x_real_time: seconds of virtual
 // time per second of CPU. The Direct* benchmarks are the baselines: the same chip
-// reached without the machine's clock, events and interrupt check.
+// reached without the machine's clock, events and interrupt check, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -74,6 +74,39 @@ void BM_ConventionalWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// A display-memory write in the planar mode of the scenes (all four planes), through
+// the machine's memory bus, and the same write straight to the VGA as the baseline.
+void BM_PlanarWindowWrite(benchmark::State& state) {
+  Pc pc;
+  Registers r;
+  r.ax = 0x13;
+  pc.machine->int10(r);
+  enter_planar_mode(*pc.machine);
+  std::uint16_t offset = 0;
+  for (auto _ : state) {
+    pc.machine->write8(0xA000, offset, std::uint8_t(offset));
+    ++offset;
+  }
+  state.SetItemsProcessed(state.iterations());
+  report_virtual_time(state, display_access_ticks);
+}
+
+void BM_DirectPlanarWindowWrite(benchmark::State& state) {
+  Pc pc;
+  Registers r;
+  r.ax = 0x13;
+  pc.machine->int10(r);
+  enter_planar_mode(*pc.machine);
+  Vga& vga = pc.machine->vga;
+  std::uint16_t offset = 0;
+  for (auto _ : state) {
+    vga.write_window(offset, std::uint8_t(offset));
+    ++offset;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // One frame of the show's pacing: wait_retrace polls input status 1; the idle
 // skip turns each wait into a few jumps of the clock.
 void retrace_waits(benchmark::State& state, std::uint32_t timer_rate_hz) {
@@ -92,6 +125,8 @@ BENCHMARK(BM_DirectPicRead);
 BENCHMARK(BM_PortRead);
 BENCHMARK(BM_PortWrite);
 BENCHMARK(BM_ConventionalWrite);
+BENCHMARK(BM_DirectPlanarWindowWrite);
+BENCHMARK(BM_PlanarWindowWrite);
 BENCHMARK(BM_RetraceWait);
 BENCHMARK(BM_RetraceWaitTimer25kHz);
 
