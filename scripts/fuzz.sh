@@ -17,7 +17,7 @@ for target in "$fuzz_dir"/*_fuzz; do
   corpus=$fuzz_dir/corpus/$name
   mkdir -p "$corpus"
   log=$fuzz_dir/$name.log
-  if "$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+  if "$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=70000 -print_final_stats=1 \
       -artifact_prefix="$fuzz_dir/findings/$name-" "$corpus" "$fuzz_dir/seeds/$name" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no finding"
