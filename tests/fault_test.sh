@@ -7,11 +7,15 @@
 # pseudo-terminal, where the terminal's settings must be the same after the run as
 # before and the alternate screen, if entered, must be left.
 #
-#   fault_test.sh DRAVEL DATA_DIR
+# dravel-play, given as a third argument, gets the module cases too: each must end
+# with status 1 and its message.
+#
+#   fault_test.sh DRAVEL DATA_DIR [DRAVEL_PLAY]
 set -uo pipefail
 
 dravel=$(realpath "$1")
 data=$(realpath "$2")
+player=${3:+$(realpath "$3")}
 work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -187,6 +191,35 @@ if ((have_script)); then
   fi
 else
   echo "skip the terminal checks: no script(1)"
+fi
+
+# The module player takes whatever file it is handed.
+if [ -n "$player" ]; then
+  dir=$work/player
+  mkdir -p "$dir/dir.mod"
+  : > "$dir/empty.mod"
+  head -c 3000 "$data/Dravel.005" > "$dir/cut.mod"
+  head -c 1084 /dev/zero > "$dir/zeros.mod"
+  player_cases=(
+    "missing.mod | cannot open"
+    "dir.mod     | cannot open"
+    "empty.mod   | is damaged or not a module this player can take"
+    "cut.mod     | is damaged or not a module this player can take"
+    "zeros.mod   | is damaged or not a module this player can take"
+  )
+  for entry in "${player_cases[@]}"; do
+    IFS='|' read -r file text <<<"$entry"
+    file=$(trim "$file")
+    text=$(trim "$text")
+    (cd "$dir" && timeout 60 "$player" --info "$file" >out 2>err)
+    got=$?
+    if [ "$got" != 1 ] || ! grep -qF -- "$text" "$dir/err"; then
+      fail "dravel-play $file" "status $got, expected 1 with \"$text\": $(head -c 200 "$dir/err")"
+    else
+      echo "ok   dravel-play $file: status 1, \"$text\""
+      passed=$((passed + 1))
+    fi
+  done
 fi
 
 echo "faults: $passed passed, $failures failed, $skipped skipped"
