@@ -265,20 +265,23 @@ TEST(Terminal, TakesOverATerminalAndPutsItBack) {
 }
 
 TEST(Terminal, MessagesAfterTextModeLandOnTheUsersScreen) {
-  Pty pty;
-  std::string output;
-  {
-    Terminal terminal(pty.slave, pty.slave);
-    terminal.mode_set(0x13);
-    terminal.mode_set(0x12);
-    terminal.mode_set(0x03);  // the program restores its text screen
-    print(terminal, "Cannot open Dravel.005\r\n");
+  // After the graphics modes, and when the run fails before it reaches them.
+  const std::vector<std::vector<std::uint8_t>> runs{{0x13, 0x12, 0x03}, {0x03}};
+  for (const auto& modes : runs) {
+    Pty pty;
+    std::string output;
+    {
+      Terminal terminal(pty.slave, pty.slave);
+      print(terminal, "menu\r\n");
+      for (std::uint8_t mode : modes) terminal.mode_set(mode);  // 0x03: the program restores its text screen
+      print(terminal, "Cannot open Dravel.005\r\n");
+    }
+    output = read_all(pty.master);
+    auto leave = output.find("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos) << modes.size() << " mode sets";
+    EXPECT_NE(output.find("Cannot open Dravel.005\r\n", leave), std::string::npos) << modes.size() << " mode sets";
+    EXPECT_EQ(output.rfind("\x1b[?1049"), leave);  // left once, not entered again
   }
-  output = read_all(pty.master);
-  auto leave = output.find("\x1b[?1049l");
-  ASSERT_NE(leave, std::string::npos);
-  EXPECT_NE(output.find("Cannot open Dravel.005\r\n", leave), std::string::npos);
-  EXPECT_EQ(output.rfind("\x1b[?1049"), leave);  // left once, not entered again
 }
 
 TEST(Terminal, WrapsAtEightyColumnsOnATerminal) {

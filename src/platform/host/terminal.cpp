@@ -79,7 +79,10 @@ void Terminal::mode_set(std::uint8_t mode) {
     graphics_mode_ = true;
     return;
   }
-  if (graphics_mode_ && alternate_screen_) {
+  // The program sets text mode only to restore its saved screen on the way out,
+  // whether or not it got as far as graphics: what it prints after that (a
+  // failure message) belongs on the user's screen.
+  if (alternate_screen_) {
     flush();
     leave_alternate_screen();
   }
