@@ -105,10 +105,11 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # The terminal check: the run on a pseudo-terminal, its settings read before and
-# after, and the escape sequences it wrote.
+# after, the escape sequences it wrote, and the message where the user sees it
+# once the run is over: after the alternate screen was left.
 check_on_terminal() {
-  local name=$1 dir=$2 status=$3
-  shift 3
+  local name=$1 dir=$2 status=$3 text=$4
+  shift 4
   local t=$work/tty
   rm -rf "$t"
   mkdir -p "$t"
@@ -121,6 +122,8 @@ check_on_terminal() {
   elif grep -q $'\e\\[?1049h' "$t/typescript" &&
        ! tr -d '\n' < "$t/typescript" | grep -q $'\e\\[?1049h.*\e\\[?1049l'; then
     fail "$name" "on a terminal: the alternate screen was not left"
+  elif [ -n "$text" ] && ! awk -v RS='\033\\[\\?1049l' 'END { exit index($0, text) == 0 }' text="$text" "$t/typescript"; then
+    fail "$name" "on a terminal: \"$text\" is not on the user's screen after the run"
   else
     return 0
   fi
@@ -169,7 +172,7 @@ for entry in "${cases[@]}"; do
   fi
   # On a terminal input never ends, so a run that waits for a key is not repeated there.
   if ((have_script)) && [ "$status" != 66 ]; then
-    check_on_terminal "$name" "$dir" "$status" "${runner[@]}" "$dravel" "${args[@]}" || continue
+    check_on_terminal "$name" "$dir" "$status" "$text" "${runner[@]}" "$dravel" "${args[@]}" || continue
   fi
   echo "ok   $name: status $status${text:+, \"$text\"}${runner:+ (as nobody)}"
   passed=$((passed + 1))
