@@ -265,21 +265,28 @@ TEST(Terminal, TakesOverATerminalAndPutsItBack) {
 }
 
 TEST(Terminal, MessagesAfterTextModeLandOnTheUsersScreen) {
-  // After the graphics modes, and when the run fails before it reaches them.
-  const std::vector<std::vector<std::uint8_t>> runs{{0x13, 0x12, 0x03}, {0x03}};
-  for (const auto& modes : runs) {
+  // The show failed after its graphics modes, or before any (a font missing).
+  for (bool with_graphics : {true, false}) {
     Pty pty;
     std::string output;
     {
       Terminal terminal(pty.slave, pty.slave);
+      terminal.mode_set(0x03);  // the BIOS at power-on: nothing to put back yet
       print(terminal, "menu\r\n");
-      for (std::uint8_t mode : modes) terminal.mode_set(mode);  // 0x03: the program restores its text screen
+      if (with_graphics) {
+        terminal.mode_set(0x13);
+        terminal.mode_set(0x12);
+      }
+      terminal.mode_set(0x03);  // the program restores its text screen
       print(terminal, "Cannot open Dravel.005\r\n");
     }
     output = read_all(pty.master);
+    SCOPED_TRACE(with_graphics);
+    auto menu = output.find("menu");
     auto leave = output.find("\x1b[?1049l");
-    ASSERT_NE(leave, std::string::npos) << modes.size() << " mode sets";
-    EXPECT_NE(output.find("Cannot open Dravel.005\r\n", leave), std::string::npos) << modes.size() << " mode sets";
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_LT(menu, leave);
+    EXPECT_NE(output.find("Cannot open Dravel.005\r\n", leave), std::string::npos);
     EXPECT_EQ(output.rfind("\x1b[?1049"), leave);  // left once, not entered again
   }
 }

@@ -51,6 +51,7 @@ Terminal::Terminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd
 Terminal::~Terminal() { restore(); }
 
 void Terminal::text_output(std::uint8_t cp437) {
+  screen_used_ = true;
   std::string& out = (alternate_screen_ && graphics_mode_) ? after_run_ : out_;
   switch (cp437) {
     case 0x07: case 0x08:
@@ -77,12 +78,12 @@ void Terminal::text_output(std::uint8_t cp437) {
 void Terminal::mode_set(std::uint8_t mode) {
   if (mode != text_mode) {
     graphics_mode_ = true;
+    screen_used_ = true;
     return;
   }
-  // The program sets text mode only to restore its saved screen on the way out,
-  // whether or not it got as far as graphics: what it prints after that (a
-  // failure message) belongs on the user's screen.
-  if (alternate_screen_) {
+  // The BIOS sets text mode at power-on too; only a later set is the program
+  // putting the screen back.
+  if (screen_used_ && alternate_screen_) {
     flush();
     leave_alternate_screen();
   }

@@ -17,10 +17,10 @@ namespace dravel {
 // time, raw and unechoed, with Ctrl-C still raising SIGINT.
 //
 // Where standard output is a terminal the run draws on the alternate screen and
-// leaves it when the program sets text mode again after graphics, so the user's
-// own screen and cursor come back as the program restores its saved text screen,
-// and what the program prints after that (a failure message) stays. Text printed
-// while a graphics mode is set is held and written after leaving. Where standard
+// leaves it when the program sets text mode again after using the screen, so
+// the user's own screen and cursor come back as the program restores its saved
+// text screen, and what the program prints after that (a failure message) stays.
+// Text printed while a graphics mode is set is held and written after leaving. Where standard
 // input is a terminal it is put in raw mode for the run. Anything that is not a
 // terminal gets plain bytes: UTF-8 text, no escape sequences, no settings changed.
 // `restore` (also the destructor) puts everything back, however the run ended.
@@ -67,6 +67,7 @@ class Terminal {
   bool output_is_terminal_ = false;
   bool alternate_screen_ = false;
   bool graphics_mode_ = false;
+  bool screen_used_ = false;  // printed on, or a graphics mode set
   bool restored_ = false;
   int column_ = 0;
   std::string out_;            // written at the next flush

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -83,9 +84,22 @@ bool renders_on_the_cpu(SDL_Renderer* renderer) {
 WindowHost::SdlVideo::SdlVideo() {
   // The stop signals are ours: Ctrl-C must end the run along its stop order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    // No desktop: only the console's own display could still show the window.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+  }
+  std::string problem;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("no display to open a window on (") + SDL_GetError() +
-                             "); use --headless to run without one");
+    problem = SDL_GetError();
+  } else if (!driver_chosen && (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" ||
+                                std::string_view(SDL_GetCurrentVideoDriver()) == "dummy")) {
+    // SDL falls back to drawing nowhere; nobody would see the show.
+    problem = "no desktop to show a window on";
+    SDL_Quit();
+  }
+  if (!problem.empty()) {
+    throw std::runtime_error("no display to open a window on (" + problem + "); use --headless to run without one");
   }
 }
 

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The window front end on a virtual X display (Xvfb, depth 24) with SDL's sound
+# going nowhere: the window opens at the first graphics mode set and shows the
+# title picture, the run keeps real time, a scripted Esc ends it with status 0,
+# SIGINT ends it with 130 and says why; without a
+# display, one line that names --headless and status 1.
+#
+#   window_test.sh DRAVEL DATA_DIR
+set -uo pipefail
+
+dravel=$(realpath "$1")
+data=$(realpath "$2")
+if ! command -v xvfb-run >/dev/null || ! command -v ffmpeg >/dev/null; then
+  echo "xvfb-run or ffmpeg missing: skipped"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+failures=0
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+
+# No display.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$dravel" --keys 36 --data "$data" </dev/null 2>&1)
+status=$?
+[ "$status" -eq 1 ] || fail "no display: status $status, expected 1"
+[ "$(printf '%s\n' "$out" | grep -c .)" -eq 1 ] && grep -q -- "--headless" <<<"$out" ||
+  fail "no display: expected one line naming --headless, got: $out"
+
+# On Xvfb. Frame 140 starts 2.0 s after power-on; the grab at 1.3 s sees the
+# title picture in the window.
+cat >"$work/inside.sh" <<'INSIDE'
+dravel=$1 data=$2 work=$3
+start=$(date +%s%N)
+"$dravel" --keys 36 --data "$data" --esc-at 140 >"$work/out" 2>"$work/err" </dev/null &
+pid=$!
+sleep 1.3
+ffmpeg -loglevel error -f x11grab -video_size 1024x768 -i "$DISPLAY" -frames:v 1 \
+  -vf "signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=$work/luma" -f null - 2>>"$work/grab_err"
+wait "$pid"
+echo $? >"$work/status"
+echo $(( ($(date +%s%N) - start) / 1000000 )) >"$work/elapsed_ms"
+
+# SIGINT during the show.
+"$dravel" --keys 36 --data "$data" >"$work/out2" 2>"$work/err2" </dev/null &
+pid=$!
+sleep 1.0
+kill -INT "$pid"
+wait "$pid"
+echo $? >"$work/status2"
+INSIDE
+timeout 60 xvfb-run -a -s "-screen 0 1024x768x24 -br" bash "$work/inside.sh" "$dravel" "$data" "$work"
+
+status=$(cat "$work/status" 2>/dev/null)
+[ "$status" = 0 ] || fail "Esc at frame 140: status '$status', expected 0 ($(cat "$work/err" 2>/dev/null))"
+grep -q "Select Sound Speed" "$work/out" 2>/dev/null || fail "the menus were not printed"
+luma=$(sed -n 's/.*YAVG=\([0-9]*\).*/\1/p' "$work/luma" 2>/dev/null)
+[ -n "$luma" ] && [ "$luma" -gt 20 ] || fail "the window shows no picture (mean luma '${luma}'; $(cat "$work/grab_err" 2>/dev/null))"
+elapsed=$(cat "$work/elapsed_ms" 2>/dev/null || echo 0)
+[ "$elapsed" -ge 1800 ] && [ "$elapsed" -le 8000 ] || fail "140 frames took ${elapsed} ms, expected about 2000 (real time)"
+status2=$(cat "$work/status2" 2>/dev/null)
+[ "$status2" = 130 ] || fail "SIGINT: status '$status2', expected 130"
+grep -q "Ctrl-C" "$work/err2" 2>/dev/null || fail "SIGINT: no message saying why the run ended"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "window front end: all passed"
