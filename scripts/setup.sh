@@ -8,7 +8,7 @@ packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev libsamplerate0-dev
-  ffmpeg xvfb xauth sox xmp
+  ffmpeg xvfb xauth sox xmp tmux
   clang libclang-rt-14-dev
   hyperfine time bc
 )

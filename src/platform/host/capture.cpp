@@ -7,7 +7,8 @@
 
 namespace dravel {
 
-Capture::Capture(const Options& options, int audio_rate_hz) : snapshots_(options.snapshots) {
+Capture::Capture(const Options& options, int audio_rate_hz)
+    : snapshots_(options.snapshots), snapshot_written_(snapshots_.size(), false) {
   if (options.wav_file) {
     wav_path_ = *options.wav_file;
     wav_ = std::make_unique<WavFile>();
@@ -37,8 +38,10 @@ void Capture::guarded(Action action) {
 
 void Capture::present_frame(std::uint64_t frame_number, const Frame& frame) {
   guarded([&] {
-    for (const Snapshot& s : snapshots_) {
-      if (s.frame == frame_number) write_png(s.file, frame);
+    for (std::size_t i = 0; i < snapshots_.size(); ++i) {
+      if (snapshots_[i].frame != frame_number) continue;
+      write_png(snapshots_[i].file, frame);
+      snapshot_written_[i] = true;
     }
     if (recorder_) recorder_->add_frame(frame);
   });
@@ -58,6 +61,16 @@ std::optional<std::string> Capture::finish() {
   });
   finished_ = true;
   return failure_;
+}
+
+std::vector<std::string> Capture::missed_snapshots() const {
+  std::vector<std::string> missed;
+  for (std::size_t i = 0; i < snapshots_.size(); ++i) {
+    if (snapshot_written_[i]) continue;
+    missed.push_back("frame " + std::to_string(snapshots_[i].frame) + " never came: " +
+                     snapshots_[i].file.string() + " not written");
+  }
+  return missed;
 }
 
 }  // namespace dravel

@@ -32,12 +32,15 @@ class Capture {
   const std::optional<std::string>& failure() const { return failure_; }
   // Completes the files; returns the failure, if any.
   std::optional<std::string> finish();
+  // The snapshots whose frame the run never reached, as messages.
+  std::vector<std::string> missed_snapshots() const;
 
  private:
   template <typename Action>
   void guarded(Action action);
 
   std::vector<Snapshot> snapshots_;
+  std::vector<bool> snapshot_written_;
   std::filesystem::path wav_path_;
   std::unique_ptr<WavFile> wav_;
   std::unique_ptr<VideoRecorder> recorder_;

@@ -100,6 +100,7 @@ int run(const Options& options) {
   RunEnd end;
   std::string summary;
   std::optional<std::string> capture_failure;
+  std::vector<std::string> missed_snapshots;
   {
     Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
     signals.set_emergency_restore(terminal.emergency_restore());
@@ -131,6 +132,7 @@ int run(const Options& options) {
 #endif
     }
     capture_failure = capture->finish();
+    missed_snapshots = capture->missed_snapshots();
     terminal.restore();
   }
 
@@ -139,6 +141,9 @@ int run(const Options& options) {
   if (capture_failure) {
     std::cerr << "dravel: " << *capture_failure << '\n';
     if (end.status == 0) end.status = front_end_failure_status;
+  }
+  if (!capture_failure) {
+    for (const std::string& missed : missed_snapshots) std::cerr << "dravel: " << missed << '\n';
   }
   if (!summary.empty()) std::cerr << summary << '\n';
   return end.status;

@@ -199,10 +199,11 @@ Output:
   --help                show this help and exit
   --version             show the version and exit
 
-Exit status: the program's own (0 after the show), 2 for a wrong option,
-66 when a key was needed after input ended, 130/143/129 when ended by
-SIGINT (Ctrl-C)/SIGTERM/SIGHUP, 0 when the window was closed, 1 for a
-front-end failure (no display, no ffmpeg, a file that cannot be written).
+Exit status: 0 after the show (or when the window was closed); 2 to 5 when
+the demo could not run (a data file missing or damaged, memory, no Sound
+Blaster); 2 also for a wrong option; 1 for a front-end failure (no display,
+no ffmpeg, a file not written); 66 when a key was needed after input ended;
+130, 143, 129 when ended by SIGINT (Ctrl-C), SIGTERM, SIGHUP.
 )";
 }
 
