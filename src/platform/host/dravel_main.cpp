@@ -82,6 +82,22 @@ int run(const Options& options) {
 
   // Everything that can fail before the run starts fails before the terminal
   // changes.
+#ifdef DRAVEL_WINDOW
+  std::optional<WindowHost::Display> display;
+  if (!options.headless) {
+    try {
+      display.emplace();
+    } catch (const std::exception& e) {
+      std::cerr << "dravel: " << e.what() << '\n';
+      return front_end_failure_status;
+    }
+  }
+#else
+  if (!options.headless) {
+    std::cerr << "dravel: built without the window front end; use --headless\n";
+    return front_end_failure_status;
+  }
+#endif
   std::optional<Capture> capture;
   try {
     capture.emplace(options, audio_rate_hz);
@@ -89,12 +105,6 @@ int run(const Options& options) {
     std::cerr << "dravel: " << e.what() << '\n';
     return front_end_failure_status;
   }
-#ifndef DRAVEL_WINDOW
-  if (!options.headless) {
-    std::cerr << "dravel: built without the window front end; use --headless\n";
-    return front_end_failure_status;
-  }
-#endif
 
   StopSignals signals;
   RunEnd end;
@@ -114,15 +124,8 @@ int run(const Options& options) {
       summary = host.scenes().summary(pc->frame_number());
     } else {
 #ifdef DRAVEL_WINDOW
-      std::unique_ptr<WindowHost> host;
-      try {
-        host = std::make_unique<WindowHost>(WindowSettings{options.integer_scale, options.fullscreen}, terminal,
-                                            input, *capture);
-      } catch (const std::exception& e) {
-        terminal.restore();
-        std::cerr << "dravel: " << e.what() << '\n';
-        return front_end_failure_status;
-      }
+      auto host = std::make_unique<WindowHost>(*display, WindowSettings{options.integer_scale, options.fullscreen},
+                                               terminal, input, *capture);
       host->run([&] {
         auto pc = std::make_unique<Machine>(config, *host);
         start_machine(*pc, options, host->wants_audio());

@@ -81,7 +81,7 @@ bool renders_on_the_cpu(SDL_Renderer* renderer) {
 
 }  // namespace
 
-WindowHost::SdlVideo::SdlVideo() {
+WindowHost::Display::Display() {
   // The stop signals are ours: Ctrl-C must end the run along its stop order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
@@ -103,9 +103,10 @@ WindowHost::SdlVideo::SdlVideo() {
   }
 }
 
-WindowHost::SdlVideo::~SdlVideo() { SDL_Quit(); }
+WindowHost::Display::~Display() { SDL_Quit(); }
 
-WindowHost::WindowHost(WindowSettings settings, Terminal& terminal, HostInput& input, Capture& capture)
+WindowHost::WindowHost(const Display&, WindowSettings settings, Terminal& terminal, HostInput& input,
+                       Capture& capture)
     : settings_(settings), terminal_(terminal), input_(input), capture_(capture), audio_(audio_rate_hz) {
   wake_event_ = SDL_RegisterEvents(1);
   if (!audio_.available()) {

@@ -40,10 +40,21 @@ struct WindowSettings {
 // program's stop order.
 class WindowHost : public Host {
  public:
-  // Starts SDL's video (throws std::runtime_error naming --headless when there is
-  // no display) and the sound device (without one it says so once and paces by the
-  // host clock).
-  WindowHost(WindowSettings settings, Terminal& terminal, HostInput& input, Capture& capture);
+  // SDL's video, which the host needs for its whole life: made first, so that a
+  // missing display is reported before the terminal is taken over.
+  class Display {
+   public:
+    // Throws std::runtime_error naming --headless when there is no display.
+    Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+  };
+
+  // Opens the sound device (without one it says so once and paces by the host
+  // clock); the window opens with the first graphics mode.
+  WindowHost(const Display& display, WindowSettings settings, Terminal& terminal, HostInput& input,
+             Capture& capture);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -84,19 +95,10 @@ class WindowHost : public Host {
   void pace(Machine& pc);
   void pace_by_clock(Machine& pc);
 
-  // SDL's video for the lifetime of the host, started before the sound.
-  struct SdlVideo {
-    SdlVideo();
-    ~SdlVideo();
-    SdlVideo(const SdlVideo&) = delete;
-    SdlVideo& operator=(const SdlVideo&) = delete;
-  };
-
   WindowSettings settings_;
   Terminal& terminal_;
   HostInput& input_;
   Capture& capture_;
-  SdlVideo video_;
   AudioOutput audio_;
   std::uint32_t wake_event_ = 0;
 

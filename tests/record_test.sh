@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Recording a short headless run: two runs give the same file, every frame is in
+# it at the VGA's rate with the sound beside it, and without ffmpeg --record is
+# refused with one line before anything runs.
+#
+#   record_test.sh DRAVEL DATA_DIR
+set -uo pipefail
+
+dravel=$(realpath "$1")
+data=$(realpath "$2")
+if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
+  echo "ffmpeg missing: skipped"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+
+# Esc at frame 140: the title scene ends at once, so the run is 140 frames.
+for n in 1 2; do
+  "$dravel" --headless --keys 36 --data "$data" --esc-at 140 --record "$work/run$n.mp4" \
+    >/dev/null 2>"$work/err$n" </dev/null || fail "run $n: status $? ($(cat "$work/err$n"))"
+done
+cmp -s "$work/run1.mp4" "$work/run2.mp4" || fail "two runs gave different files"
+[ -z "$(ls -A "$work" | grep '^\.')" ] || fail "parts left beside the file: $(ls -A "$work")"
+
+probe() { ffprobe -v error -select_streams "$1" -show_entries "$2" -of csv=p=0 "$work/run1.mp4"; }
+[ "$(probe v stream=r_frame_rate)" = "125875/1796" ] || fail "frame rate $(probe v stream=r_frame_rate)"
+frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/run1.mp4")
+[ "$frames" = 140 ] || fail "$frames frames, expected 140"
+[ "$(probe v stream=width,height)" = "960,720" ] || fail "size $(probe v stream=width,height)"
+[ "$(probe a stream=codec_name,sample_rate)" = "aac,48000" ] || fail "sound $(probe a stream=codec_name,sample_rate)"
+
+# No ffmpeg on the path.
+out=$(PATH=/nonexistent "$dravel" --headless --keys 36 --data "$data" --record "$work/none.mp4" </dev/null 2>&1)
+status=$?
+[ "$status" -eq 1 ] || fail "without ffmpeg: status $status, expected 1"
+grep -q "needs ffmpeg" <<<"$out" && [ "$(grep -c . <<<"$out")" -eq 1 ] || fail "without ffmpeg: $out"
+[ ! -e "$work/none.mp4" ] || fail "without ffmpeg: a file was written"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "recording: all passed"
