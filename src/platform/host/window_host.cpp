@@ -56,7 +56,9 @@ std::optional<KeyStroke> key_for_event(const SDL_KeyboardEvent& key) {
   if (make == 0) return std::nullopt;
   bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
   bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-  if (key.keysym.mod & KMOD_CAPS) shift = shift != (make >= 0x10 && make <= 0x32);
+  std::uint8_t plain = character_for_scan_code(make, false, false);
+  bool letter = plain >= 'a' && plain <= 'z';
+  if ((key.keysym.mod & KMOD_CAPS) && letter) shift = !shift;  // Caps Lock shifts letters only
   return KeyStroke{make, character_for_scan_code(make, shift, ctrl)};
 }
 
