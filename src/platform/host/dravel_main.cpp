@@ -127,10 +127,14 @@ int run(const Options& options) {
       auto host = std::make_unique<WindowHost>(*display, WindowSettings{options.integer_scale, options.fullscreen},
                                                terminal, input, *capture);
       host->run([&] {
-        auto pc = std::make_unique<Machine>(config, *host);
-        start_machine(*pc, options, host->wants_audio());
-        end = run_program(*pc);
-        host->take_audio(*pc);
+        try {
+          auto pc = std::make_unique<Machine>(config, *host);
+          start_machine(*pc, options, host->wants_audio());
+          end = run_program(*pc);
+          host->take_audio(*pc);
+        } catch (const std::exception& e) {
+          end = {front_end_failure_status, std::string("dravel: fatal error: ") + e.what()};
+        }
       });
 #endif
     }
@@ -175,5 +179,11 @@ int main(int argc, char** argv) {
   // A reader that goes away (ffmpeg, a closed pipe) is an error to report, not a
   // signal that kills the run with the terminal raw.
   signal(SIGPIPE, SIG_IGN);
-  return dravel::run(command_line.options);
+  try {
+    return dravel::run(command_line.options);
+  } catch (const std::exception& e) {
+    // Caught here so that the terminal is put back on the way out.
+    std::cerr << "dravel: fatal error: " << e.what() << '\n';
+    return dravel::front_end_failure_status;
+  }
 }
