@@ -222,18 +222,24 @@ void soak_scroller(const Options& o, long& rss_warm, long& rss_end) {
       player.NoteCounter = scroller_end_count;
     }
   };
+  const std::uint32_t frames_before_scene = frames;
   const bool esc = scroller_scene(pc, *run.show, player);
   expect(!esc, "the scene ends by the note count");
   rss_end = resident_kib();
   run.host.on_retrace = [](std::uint64_t, Machine&) {};
 
-  // The scroller alone, stepped as often as the scene stepped it: the step count is
-  // the one that matches the final write position, near the frames run.
+  // The scene steps once before its first frame and once a frame after that; the
+  // write position tells the steps modulo 65,536, the frames the rest.
   const ScrollerState& s = run.show->scroller;
+  const std::uint64_t scene_frames = frames - frames_before_scene;
   const std::uint16_t wrapped_steps = std::uint16_t(s.write_position - scroller_band_start);
-  std::uint64_t steps = (frames & ~0xFFFFull) + wrapped_steps;
-  if (steps > frames + 32768) steps -= 65536;
-  if (steps + 32768 < frames) steps += 65536;
+  std::uint64_t steps = (scene_frames & ~0xFFFFull) + wrapped_steps;
+  if (steps > scene_frames + 32768) steps -= 65536;
+  if (steps + 32768 < scene_frames) steps += 65536;
+  expect(steps == scene_frames + 1, "the scroller moves one column every frame (" + std::to_string(steps) +
+                                        " steps in " + std::to_string(scene_frames) + " frames)");
+
+  // The scroller alone, stepped as often as the scene stepped it.
   ShowMachine alone(o);
   std::copy(run.show->ScrollFont.begin(), run.show->ScrollFont.end(), alone.show->ScrollFont.begin());
   enter_planar_mode(*alone.pc);
