@@ -12,6 +12,7 @@
 
 #include "platform/host/exit_status.hpp"
 #include "platform/host/pc_keys.hpp"
+#include "platform/host/picture_area.hpp"
 #include "platform/host/sdl_key_map.hpp"
 #include "platform/machine.hpp"
 #include "platform/png_file.hpp"
@@ -30,26 +31,6 @@ constexpr int screenshot_width = 1600;
 constexpr auto clock_slack = std::chrono::milliseconds(200);
 // The most one retrace waits for the sound card, should the card stop consuming.
 constexpr auto longest_audio_wait = std::chrono::milliseconds(100);
-
-// Where the picture goes in a `width` x `height` output: as large as fits at 4:3,
-// or, with integer scaling, at whole factors: `lines` device rows per scan line
-// and the whole number of columns per dot nearest to 4:3 (5/3 of `lines`).
-SDL_Rect picture_area(int width, int height, bool integer_scale) {
-  int w = 0, h = 0;
-  if (integer_scale && width >= 2 * Frame::width && height >= Frame::height) {
-    int lines = height / Frame::height;
-    int columns = std::max(1, std::min((lines * 5 + 1) / 3, width / Frame::width));
-    w = columns * Frame::width;
-    h = lines * Frame::height;
-  } else if (width * aspect_height > height * aspect_width) {
-    h = height;
-    w = height * aspect_width / aspect_height;
-  } else {
-    w = width;
-    h = width * aspect_height / aspect_width;
-  }
-  return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
-}
 
 std::optional<KeyStroke> key_for_event(const SDL_KeyboardEvent& key) {
   std::uint8_t make = pc_make_code(key.keysym.scancode);
@@ -286,7 +267,8 @@ void WindowHost::render() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (shown_->graphics) {
-    SDL_Rect area = picture_area(width, height, settings_.integer_scale);
+    PictureArea p = picture_area(width, height, settings_.integer_scale);
+    SDL_Rect area{p.x, p.y, p.width, p.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &area);
   }
   SDL_RenderPresent(renderer_);  // with vsync: waits for the display's next refresh
