@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The user's terminal after a run, in a real terminal (tmux): whether the show
 # ends by itself at an Esc, by Ctrl-C or SIGTERM during the menus, or with a
-# failure, the screen and the cursor are as before the start, the terminal's
+# failure (and Ctrl-Z stops nothing while the terminal is raw), the screen and the cursor are as before the start, the terminal's
 # settings are unchanged, and a failure message stays on the screen below.
 #
 #   terminal_screen_test.sh DRAVEL DATA_DIR
@@ -88,6 +88,7 @@ $screen"
 
 run_case "Esc in the show" "" 0 "" --headless --keys 36 --data "$data" --esc-at 200
 run_case "typed keys, end of the show by Esc" "3 6" 0 "" --headless --data "$data" --esc-at 200
+run_case "Ctrl-Z at the menu is only a key" "C-z 3 6" 0 "" --headless --data "$data" --esc-at 200
 run_case "Ctrl-C at the menu" "C-c" 130 "" --headless --data "$data"
 run_case "SIGTERM at the menu" TERM 143 "" --headless --data "$data"
 mkdir -p "$work/empty"

@@ -242,6 +242,8 @@ TEST(Terminal, TakesOverATerminalAndPutsItBack) {
     EXPECT_FALSE(during.c_lflag & ICANON);
     EXPECT_FALSE(during.c_lflag & ECHO);
     EXPECT_TRUE(during.c_lflag & ISIG);  // Ctrl-C still raises SIGINT
+    EXPECT_EQ(during.c_cc[VINTR], before.c_cc[VINTR]);
+    EXPECT_EQ(during.c_cc[VSUSP], _POSIX_VDISABLE);  // no stop with the terminal raw
     print(terminal, "menu\r\n");
     terminal.mode_set(0x13);
     print(terminal, "held");  // printed in graphics mode: shown after the run

@@ -141,6 +141,7 @@ int run(const Options& options) {
     capture_failure = capture->finish();
     missed_snapshots = capture->missed_snapshots();
     terminal.restore();
+    signals.set_emergency_restore({});  // nothing left to put back
   }
 
   if (data.note) std::cerr << *data.note << '\n';

@@ -37,6 +37,10 @@ Terminal::Terminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C is SIGINT
     raw.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
     raw.c_oflag &= ~tcflag_t(OPOST);  // CR and LF reach the screen as the BIOS moves
+    // Ctrl-C stays SIGINT; Ctrl-\ (a core dump) and Ctrl-Z (a stop that would
+    // leave the shell on a raw alternate screen) become plain keys.
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     input_raw_ = tcsetattr(input_fd_, TCSAFLUSH, &raw) == 0;
