@@ -92,7 +92,7 @@ run_case "Ctrl-Z at the menu is only a key" "C-z 3 6" 0 "" --headless --data "$d
 run_case "Ctrl-C at the menu" "C-c" 130 "" --headless --data "$data"
 run_case "SIGTERM at the menu" TERM 143 "" --headless --data "$data"
 mkdir -p "$work/empty"
-run_case "a missing data file" "" 2 "Cannot open Dravel.004" --headless --keys 36 --data "$work/empty"
+run_case "a missing data file" "" 3 "Cannot open Dravel.004" --headless --keys 36 --data "$work/empty"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
