@@ -3,20 +3,27 @@
 # as ratios to real time (seconds of show or song per second), start-up included,
 # and the peak resident memory of each.
 #
-#   bench/run.sh [BUILD_DIR]      (default: build; build it first, e.g. scripts/setup.sh)
-#   RUNS=5 bench/run.sh           runs per program (default 3)
+#   bench/run.sh [BUILD_DIR [BASELINE_BUILD_DIR]]
+#       BUILD_DIR defaults to build (scripts/setup.sh builds it). With a baseline
+#       build (another checkout's build tree), each whole program is timed in both,
+#       one after the other, and the speed-up is reported: this machine is shared
+#       and noisy, so only figures taken together compare.
+#   RUNS=10 bench/run.sh      runs per program (default 5; recordings: RECORD_RUNS, 1)
 #   SKIP_BENCHMARKS=1 bench/run.sh    whole programs only
+#   KEYS=11 bench/run.sh      the dialogue's answers for the show (default 36:
+#                             Sound Blaster at 25 kHz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
-runs=${RUNS:-3}
+baseline=${2:+$(realpath "$2")}
+runs=${RUNS:-5}
+record_runs=${RECORD_RUNS:-1}
+keys=${KEYS:-36}
 data=$build/data
-dravel=$build/src/platform/host/dravel
-dravel_play=$build/src/platform/host/dravel-play
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for tool in hyperfine soxi /usr/bin/time; do
+for tool in hyperfine soxi bc /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
@@ -30,67 +37,107 @@ fi
 
 seconds_of_wav() { soxi -D "$1"; }
 
-# peak_rss_mib COMMAND...: the largest resident set of the command and its children.
+# peak_rss_mib COMMAND...: the peak resident set of the command itself (its VmHWM,
+# read until it exits), and of its largest child when that is more (GNU time), as
+# "own" or "own / child".
 peak_rss_mib() {
-  local kib
-  kib=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1)
-  echo "scale=1; $kib / 1024" | bc
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1 &
+  local time_pid=$! pid="" own=0 hwm
+  while kill -0 "$time_pid" 2>/dev/null; do
+    [[ -n $pid ]] || pid=$(awk '{print $1}' "/proc/$time_pid/task/$time_pid/children" 2>/dev/null || true)
+    if [[ -n $pid ]]; then
+      hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+      [[ -n $hwm ]] && own=$hwm
+    fi
+    sleep 0.01
+  done
+  wait "$time_pid" || true
+  local all
+  all=$(tail -n 1 "$work/rss")
+  if ((all > own + 1024)); then
+    echo "$(echo "scale=1; $own / 1024" | bc) / $(echo "scale=1; $all / 1024" | bc)"
+  else
+    echo "scale=1; $all / 1024" | bc
+  fi
 }
 
-# measure NAME SECONDS COMMAND: mean wall time and CPU time over $runs runs, as
-# ratios to SECONDS of real time, and the peak resident memory.
-results=()
-measure() {
-  local name=$1 seconds=$2
-  shift 2
-  local csv=$work/timing.csv
-  hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$csv" "$(printf '%q ' "$@")" >/dev/null
+# time_command COMMAND...: "mean user system" in seconds over the runs.
+time_command() {
+  local options=(--warmup 1 --runs "$runs")
+  [[ $* == *--record* || $* == *encode_only* ]] && options=(--runs "$record_runs")
+  hyperfine --style none "${options[@]}" --export-csv "$work/timing.csv" "$(printf '%q ' "$@")" >/dev/null 2>&1
   # command,mean,stddev,median,user,system,min,max
   local mean user system
-  IFS=, read -r _ mean _ _ user system _ _ < <(tail -n 1 "$csv")
-  local rss
-  rss=$(peak_rss_mib "$@")
-  results+=("$(printf '%-36s %8.1f s %9.3f s %9.0fx %9.0fx %8s MiB' "$name" "$seconds" "$mean" \
-    "$(echo "$seconds / $mean" | bc -l)" "$(echo "$seconds / ($user + $system)" | bc -l)" "$rss")")
+  IFS=, read -r _ mean _ _ user system _ _ < <(tail -n 1 "$work/timing.csv")
+  echo "$mean $user $system"
 }
 
-if [[ -x $dravel ]]; then
-  keys=${KEYS:-36}  # Sound Blaster at 25 kHz
-  "$dravel" --headless --data "$data" --keys "$keys" --wav "$work/show.wav" >/dev/null
+ratio() { printf '%.0f' "$(echo "$1 / $2" | bc -l)"; }
+
+# measure NAME SECONDS PROGRAM ARGS...: PROGRAM is a path inside the build tree (or
+# an absolute path, never taken from the baseline). Mean wall time and CPU time as
+# ratios to SECONDS of real time, the peak resident memory, and the speed-up over
+# the baseline build's program: in CPU time, which a busy machine disturbs less,
+# but in wall time for recordings, where ffmpeg's threads add CPU time of their own.
+results=()
+measure() {
+  local name=$1 seconds=$2 program=$3
+  shift 3
+  local path=$program
+  [[ $path == /* ]] || path=$build/$program
+  local mean user system
+  read -r mean user system < <(time_command "$path" "$@")
+  local speedup=""
+  if [[ -n $baseline && $program != /* ]]; then
+    local base_mean base_user base_system
+    read -r base_mean base_user base_system < <(time_command "$baseline/$program" "$@")
+    if [[ $* == *--record* ]]; then
+      speedup=$(printf '%.2fx' "$(echo "$base_mean / $mean" | bc -l)")
+    else
+      speedup=$(printf '%.2fx' "$(echo "($base_user + $base_system) / ($user + $system)" | bc -l)")
+    fi
+  fi
+  results+=("$(printf '%-34s %7.1f s %8.3f s %7sx %7sx %16s MiB %9s' "$name" "$seconds" "$mean" \
+    "$(ratio "$seconds" "$mean")" "$(ratio "$seconds" "$user + $system")" "$(peak_rss_mib "$path" "$@")" "$speedup")")
+}
+
+if [[ -x $build/dravel ]]; then
+  "$build/dravel" --headless --data "$data" --keys "$keys" --wav "$work/show.wav" >/dev/null 2>&1
   show_s=$(seconds_of_wav "$work/show.wav")
-  measure "dravel --headless (keys $keys)" "$show_s" "$dravel" --headless --data "$data" --keys "$keys"
-  measure "dravel --headless --wav" "$show_s" "$dravel" --headless --data "$data" --keys "$keys" --wav "$work/show.wav"
+  show=(--headless --data "$data" --keys "$keys")
+  measure "dravel --headless --keys $keys" "$show_s" dravel "${show[@]}"
+  measure "dravel --headless --wav" "$show_s" dravel "${show[@]}" --wav "$work/show.wav"
   if command -v ffmpeg >/dev/null; then
-    measure "dravel --headless --record" "$show_s" \
-      "$dravel" --headless --data "$data" --keys "$keys" --record "$work/show.mp4"
+    measure "dravel --headless --record" "$show_s" dravel "${show[@]}" --record "$work/show.mp4"
     # ffmpeg alone, encoding the same frames with the recorder's settings (the
     # recording decoded back to 320 x 400 is the source).
     cat >"$work/encode_only.sh" <<EOF
-ffmpeg -hide_banner -loglevel error -nostdin -i "$work/show.mp4" -vf scale=320:400:flags=neighbor \
+ffmpeg -hide_banner -loglevel error -nostdin -i "$work/show.mp4" -vf scale=320:400:flags=neighbor \\
   -f rawvideo -pix_fmt bgr0 - |
-ffmpeg -hide_banner -loglevel error -y -f rawvideo -pix_fmt bgr0 -video_size 320x400 \
-  -framerate 125875/1796 -i - -vf scale=960:720:flags=neighbor,setsar=1 \
+ffmpeg -hide_banner -loglevel error -y -f rawvideo -pix_fmt bgr0 -video_size 320x400 \\
+  -framerate 125875/1796 -i - -vf scale=960:720:flags=neighbor,setsar=1 \\
   -c:v libx264 -preset veryfast -crf 16 -pix_fmt yuv420p -f nut /dev/null
 EOF
-    measure "ffmpeg alone: the same frames" "$show_s" bash "$work/encode_only.sh"
+    measure "ffmpeg alone, the same frames" "$show_s" "$(command -v bash)" "$work/encode_only.sh"
   fi
 else
-  echo "(no $dravel: the show's figures are skipped)"
+  echo "(no $build/dravel: the show's figures are skipped)"
 fi
 
-if [[ -x $dravel_play ]]; then
+play=src/platform/host/dravel-play
+if [[ -x $build/$play ]]; then
   for device in sb lpt1 speaker; do
     rate=25
     [[ $device == speaker ]] && rate=7
-    "$dravel_play" --device "$device" --rate "$rate" -o "$work/song.wav" "$data/Dravel.005" >/dev/null
-    song_s=$(seconds_of_wav "$work/song.wav")
-    measure "dravel-play -o, $device at $rate kHz" "$song_s" \
-      "$dravel_play" --device "$device" --rate "$rate" -o "$work/song.wav" "$data/Dravel.005"
+    song=(--device "$device" --rate "$rate" -o "$work/song.wav" "$data/Dravel.005")
+    "$build/$play" "${song[@]}" >/dev/null
+    measure "dravel-play -o, $device at $rate kHz" "$(seconds_of_wav "$work/song.wav")" "$play" "${song[@]}"
   done
 else
-  echo "(no $dravel_play: the player's figures are skipped)"
+  echo "(no $build/$play: the player's figures are skipped)"
 fi
 
-echo "== Whole programs ($runs runs each, start-up included)"
-printf '%-36s %10s %11s %10s %10s %12s\n' "" "length" "wall" "x real" "x CPU" "peak RSS"
+echo "== Whole programs (start-up included; $runs runs each, recordings $record_runs)"
+printf '%-34s %9s %10s %8s %8s %20s %9s\n' "" "length" "wall" "x real" "x CPU" "peak RSS (child)" \
+  "${baseline:+vs base}"
 printf '%s\n' "${results[@]}"
