@@ -545,19 +545,12 @@ void put_glyph(Bytes& font, int glyph, const Grid16& g) {
 
 Bytes make_scroll_font() {
   Bytes font(glyph_count * glyph_bytes, 0);
-  std::size_t at = 0;
-  auto next_line = [&]() {
-    while (at < glyph_art.size() && glyph_art[at] == '\n') ++at;
-    const std::size_t end = glyph_art.find('\n', at);
-    const std::string_view line = glyph_art.substr(at, end - at);
-    at = end;
-    return line;
-  };
+  ArtLines art(glyph_art);
   int glyph = 0;
-  for (std::string_view name = next_line(); !name.empty() && glyph < glyph_count; name = next_line()) {
+  for (std::string_view name = art.next(); !name.empty() && glyph < glyph_count; name = art.next()) {
     Grid8 grid{};
     for (int y = 0; y < 8; ++y) {
-      const std::string_view row = next_line();
+      const std::string_view row = art.next();
       for (int x = 0; x < 8; ++x) grid[y][x] = row[x] == '#';
     }
     put_glyph(font, glyph++, scale2x(grid));

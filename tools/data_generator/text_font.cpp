@@ -1285,19 +1285,12 @@ FE
 int hex_digit(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
 void draw_art(Bytes& font) {
-  std::size_t at = 0;
-  auto next_line = [&]() {
-    while (at < glyph_art.size() && glyph_art[at] == '\n') ++at;
-    const std::size_t end = glyph_art.find('\n', at);
-    const std::string_view line = glyph_art.substr(at, end - at);
-    at = end;
-    return line;
-  };
-  for (std::string_view code = next_line(); !code.empty(); code = next_line()) {
+  ArtLines art(glyph_art);
+  for (std::string_view code = art.next(); !code.empty(); code = art.next()) {
     const int glyph = hex_digit(code[0]) * 16 + hex_digit(code[1]);
     const bool raw = code.ends_with(" raw");
     for (int row = 0; row < art_rows; ++row) {
-      const std::string_view dots = next_line();
+      const std::string_view dots = art.next();
       std::uint8_t bits = 0;
       for (std::size_t k = 0; k < dots.size() && k < 8; ++k) {
         if (dots[k] == '#') bits |= std::uint8_t(0x80 >> k);
