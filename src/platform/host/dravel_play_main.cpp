@@ -1,12 +1,18 @@
 // dravel-play: plays a MOD file through the virtual PC's player and sound devices.
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#ifdef DRAVEL_WINDOW
+#include "platform/host/audio_output.hpp"
+#endif
 
 #include "platform/host/module_playback.hpp"
 #include "platform/wav_file.hpp"
@@ -22,7 +28,8 @@ constexpr std::string_view usage =
     "\n"
     "  --device lpt1|lpt2|sb|speaker  sound device (default sb)\n"
     "  --rate 8|10|14|16|20|25        output rate in kHz (default 25; the speaker plays at 7)\n"
-    "  -o FILE.wav                    write what the device sent, as heard (48 kHz, 16-bit)\n"
+    "  -o FILE.wav                    write what the device sent, as heard (48 kHz, 16-bit);\n"
+    "                                 without -o or --info the module plays live\n"
     "  --seconds N                    length to play (default: the song once through)\n"
     "  --info                         print what the loader made of the file\n"
     "  --help                         this text\n";
@@ -115,7 +122,6 @@ std::string parse(int argc, char** argv, Options& options) {
   if (!options.rate_khz) options.rate_khz = speaker ? speaker_rate_khz : 25;
   if (speaker != (*options.rate_khz == speaker_rate_khz))
     return speaker ? "the speaker plays at 7 kHz only" : "7 kHz is the speaker's rate";
-  if (options.wav.empty() && !options.info) return "nothing to do: give -o FILE.wav or --info";
   return {};
 }
 
@@ -129,12 +135,12 @@ void print_info(const PlayerData& player) {
                 s.loop_start[i], s.loop_end[i], s.default_volume[i]);
 }
 
-int play_to_wav(ModulePlayback& playback, const Options& options) {
-  WavFile wav;
-  if (!wav.open(options.wav, AudioPath::rate_hz, 1)) return fail("cannot create " + options.wav);
+// Plays the song in chunks of virtual time, handing each chunk's sound to `take`
+// (false: stop with an error already reported). Without --seconds the song plays
+// until it first goes back to an earlier row.
+template <class Take>
+int play_song(ModulePlayback& playback, const Options& options, Take take) {
   if (!playback.start()) return fail("no Sound Blaster answered");
-
-  // Without --seconds, the song plays until it first goes back to an earlier row.
   const Ticks length = options.milliseconds ? Ticks{*options.milliseconds} * (ticks_per_second / 1000)
                                             : Ticks{longest_song_seconds} * ticks_per_second;
   std::vector<std::int16_t> pcm;
@@ -142,13 +148,43 @@ int play_to_wav(ModulePlayback& playback, const Options& options) {
   for (Ticks played = 0; played < length; played += chunk_ticks) {
     pcm.clear();
     playback.play(std::min(chunk_ticks, length - played), pcm);
-    if (!wav.write(pcm)) return fail("cannot write " + options.wav);
+    if (!take(pcm)) return 1;
     const std::uint32_t now = playback.song_position();
     if (!options.milliseconds && now < position) break;
     position = now;
   }
+  return 0;
+}
+
+int play_to_wav(ModulePlayback& playback, const Options& options) {
+  WavFile wav;
+  if (!wav.open(options.wav, AudioPath::rate_hz, 1)) return fail("cannot create " + options.wav);
+  const int status = play_song(playback, options, [&](const std::vector<std::int16_t>& pcm) {
+    if (wav.write(pcm)) return true;
+    fail("cannot write " + options.wav);
+    return false;
+  });
+  if (status != 0) return status;
   if (!wav.close()) return fail("cannot write " + options.wav);
   return 0;
+}
+
+// Through the host's sound card, paced by it: each chunk waits until the card's
+// ring has drained to its target fill.
+int play_live(ModulePlayback& playback, const Options& options) {
+#ifdef DRAVEL_WINDOW
+  AudioOutput audio(AudioPath::rate_hz);
+  if (!audio.available()) return fail("no sound device (" + audio.problem() + "); use -o FILE.wav");
+  return play_song(playback, options, [&](const std::vector<std::int16_t>& pcm) {
+    audio.play(pcm);
+    if (const auto ahead = audio.time_ahead(); ahead.count() > 0) std::this_thread::sleep_for(ahead);
+    return true;
+  });
+#else
+  (void)playback;
+  (void)options;
+  return fail("built without sound output; use -o FILE.wav");
+#endif
 }
 
 }  // namespace
@@ -167,6 +203,9 @@ int main(int argc, char** argv) {
     case module_not_found: return fail("cannot open " + options.file);
     default: return fail(options.file + " is damaged or not a module this player can take");
   }
-  if (options.info) print_info(playback.player());
-  return options.wav.empty() ? 0 : play_to_wav(playback, options);
+  if (options.info) {
+    print_info(playback.player());
+    if (options.wav.empty()) return 0;
+  }
+  return options.wav.empty() ? play_live(playback, options) : play_to_wav(playback, options);
 }
