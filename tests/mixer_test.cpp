@@ -110,6 +110,39 @@ TEST(Mixer, FourChannelsAddedAndShifted) {
   }
 }
 
+// A sample that does not loop, silent but for its last byte (0xFF after loading), at
+// volume 64 on channel 0 alone: once the end is reached every output is 159.
+TEST(Mixer, ASampleThatDoesNotLoopHoldsItsLastLevel) {
+  struct Case {
+    std::uint16_t length;
+    std::uint8_t rate_khz, note;
+  } cases[] = {
+      {64, 8, 32}, {64, 8, 35}, {64, 7, 32}, {64, 7, 35},  // the highest steps overshoot the most
+  };
+  for (const Case& c : cases) {
+    ModuleFixture module;
+    module.samples[0].data.assign(c.length, 0);
+    module.samples[0].data.back() = 0x7F;
+    PlayerRig rig;
+    ASSERT_EQ(rig.load(module.bytes(), c.rate_khz), 0);
+    rig.pc->cli();
+    PlayerData& p = *rig.player;
+    p.row_countdown = 0xFFFF;
+    ChannelState& channel = p.channels[0];
+    channel.step = p.step_table[c.note];
+    channel.position = std::uint32_t(c.length - 8) << 8;
+    channel.volume_table = 64 * 256;
+    int at_end = 0, not_held = 0;
+    for (int i = 0; i < 2000; ++i) {
+      mix_sample(*rig.pc, p);
+      if (at_end == 0 && p.output_sample == 159) at_end = i;
+      if (at_end != 0) not_held += p.output_sample != 159;
+    }
+    EXPECT_NE(at_end, 0) << "length " << c.length << " at " << int(c.rate_khz) << " kHz, note " << int(c.note);
+    EXPECT_EQ(not_held, 0) << "length " << c.length << " at " << int(c.rate_khz) << " kHz, note " << int(c.note);
+  }
+}
+
 TEST(Mixer, SwitchedSampleKeepsTheOffsetUntilPastItsLoop) {
   Mixer m;
   m.play(0, 1, 0x0100, 64);

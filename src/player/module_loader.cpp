@@ -18,7 +18,16 @@ constexpr std::uint16_t pattern_block_paragraphs = 0xFFFF / 16 + 4;
 constexpr std::uint16_t max_patterns = 64;
 constexpr std::uint16_t max_song_length = 128;
 constexpr std::uint32_t max_sample_bytes = 65534;
-constexpr std::uint16_t padding_bytes = 4;
+// The mixer reads the byte at a sample's end and then one step on: the step's whole
+// bytes plus a carry from its fraction. The highest note at the speaker's 7 kHz, the
+// slowest rate, has the largest step; padding that far holds a sample that does not
+// loop on its last level.
+constexpr std::uint8_t slowest_rate_khz = 7;
+constexpr std::uint16_t largest_step = std::ranges::max(note_frequency_table) * 8 / slowest_rate_khz;
+constexpr std::uint16_t padding_bytes = (largest_step >> 8) + 2;
+// A block of (length >> 4) + 2 paragraphs has at least this much room after the sample.
+constexpr std::uint16_t block_slack_bytes = 17;
+static_assert(padding_bytes <= block_slack_bytes);
 constexpr std::uint16_t largest_read = 0x8000;
 
 // The DOS services the loader uses, through int 21h.
@@ -127,8 +136,8 @@ void convert_cells(Machine& pc, std::uint16_t block, std::uint16_t pattern_count
   }
 }
 
-// Signed file bytes become unsigned (0x80 the zero level), followed by four copies
-// of the last byte so the mixer may read a little past the end.
+// Signed file bytes become unsigned (0x80 the zero level), followed by copies of the
+// last byte so the mixer may read a little past the end.
 void convert_sample(Machine& pc, std::uint16_t block, std::uint16_t length) {
   for (std::uint32_t i = 0; i < length; ++i) memory_byte(pc, block, i) += 0x80;
   const std::uint8_t last = memory_byte(pc, block, length - 1u);
