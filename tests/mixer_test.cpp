@@ -118,6 +118,7 @@ TEST(Mixer, ASampleThatDoesNotLoopHoldsItsLastLevel) {
     std::uint8_t rate_khz, note;
   } cases[] = {
       {64, 8, 32}, {64, 8, 35}, {64, 7, 32}, {64, 7, 35},  // the highest steps overshoot the most
+      {65534, 8, 35}, {65534, 7, 35},                      // the read point passes 65,535
   };
   for (const Case& c : cases) {
     ModuleFixture module;

@@ -10,7 +10,12 @@ namespace {
 
 constexpr std::uint16_t pic_command_port = 0x20;
 constexpr std::uint8_t end_of_interrupt = 0x20;
-constexpr std::uint32_t offset_bits = 0x00FFFF00;
+// Bits 8-23 of a position are the byte offset and bit 24 takes its carry. Only a
+// sample of the longest length (65,534 bytes) steps past offset 65,535, and a read
+// point there lies past every loop end, like any other sample's after its end.
+constexpr std::uint32_t offset_bits = 0x01FFFF00;
+
+std::uint32_t offset_of(std::uint32_t position) { return (position & offset_bits) >> 8; }
 
 // Entry s of table v: 128 + (s - 128) * v / 64, rounded to nearest, ties to even.
 std::uint8_t scaled(int s, int v) {
@@ -29,11 +34,11 @@ inline std::uint16_t mix_channel(const std::uint8_t* memory, const PlayerData& p
   const std::uint16_t block = samples.block[entry];
   // The loop test looks at the offset the previous call left; returning to the loop
   // start takes the place of this call's step.
-  if (std::uint16_t(channel.position >> 8) > samples.loop_end[entry])
+  if (offset_of(channel.position) > samples.loop_end[entry])
     channel.position = (channel.position & ~offset_bits) | std::uint32_t{samples.loop_start[entry]} << 8;
   else
     channel.position += channel.step;
-  const auto offset = std::uint16_t(channel.position >> 8);
+  const std::uint32_t offset = offset_of(channel.position);
   // A sample of length 0 has no block: it is silent.
   const std::uint8_t byte = block != 0 ? memory[((std::uint32_t{block} << 4) + offset) & 0xFFFFF] : 0x80;
   return player.volume_tables[channel.volume_table + byte];

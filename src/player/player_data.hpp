@@ -23,7 +23,7 @@ struct ChannelState {
   std::uint16_t sample = 0;        // twice the 0-based SampleTable entry
   std::uint16_t effect = 0;
   std::uint16_t param = 0;
-  std::uint32_t position = 0;      // bits 8-23: byte offset; 0-7: fraction
+  std::uint32_t position = 0;      // bits 8-23: byte offset, 24: its carry; 0-7: fraction
   std::uint16_t volume_table = 0;  // offset of the channel's table in volume_tables
   std::uint16_t volume = 0;        // shared with the show's level bars
 };
