@@ -181,21 +181,24 @@ TEST(RowSequencer, NoteCounterCountsRowsWithANoteOnChannelOne) {
   EXPECT_EQ(s.p.NoteCounter, 2);
 }
 
+// The song goes on at the restart position if it is below 120 and inside the song,
+// else at the top.
 TEST(RowSequencer, OrderListRestarts) {
   struct Case {
     std::uint8_t song_length, restart, expected;
   } cases[] = {
-      {3, 127, 0}, {3, 1, 1}, {3, 2, 2}, {3, 3, 0}, {3, 119, 0}, {3, 120, 0}, {1, 0, 0},
+      {3, 127, 0},   {3, 1, 1},     {3, 2, 2},     {3, 3, 0},     {3, 119, 0},   {1, 0, 0},
+      {125, 119, 119}, {125, 120, 0}, {125, 124, 0}, {128, 127, 0},
   };
   for (const Case& c : cases) {
     ModuleFixture m = two_samples();
     m.song_length = c.song_length;
     m.restart_position = c.restart;
-    for (std::uint8_t i = 0; i < c.song_length; ++i) m.orders[i] = i;
+    for (std::size_t i = 0; i < c.song_length; ++i) m.orders[i] = std::uint8_t(i % 63);
     Sequencer s(m);
     s.rows(64 * c.song_length);
-    EXPECT_EQ(s.p.order_position, c.expected) << int(c.restart);
-    EXPECT_EQ(s.next(), std::make_pair(int(c.expected), 0)) << int(c.restart);
+    EXPECT_EQ(s.p.order_position, c.expected) << int(c.song_length) << ", restart " << int(c.restart);
+    EXPECT_EQ(s.next(), std::make_pair(int(m.orders[c.expected]), 0)) << int(c.song_length) << ", restart " << int(c.restart);
   }
 }
 
