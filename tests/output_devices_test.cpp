@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "module_fixture.hpp"
 
 namespace dravel {
@@ -24,6 +26,12 @@ std::vector<std::uint8_t> writes_to(const Machine& pc, std::uint16_t port) {
   for (const PortAccess& a : pc.trace())
     if (a.write && a.port == port) values.push_back(a.value);
   return values;
+}
+
+// The BIOS's count of its 18.2 Hz ticks.
+std::uint32_t time_of_day(Machine& pc) {
+  return pc.read16(bda_tick_count.segment, bda_tick_count.offset) |
+         std::uint32_t{pc.read16(bda_tick_count.segment, std::uint16_t(bda_tick_count.offset + 2))} << 16;
 }
 
 std::size_t reads_of(const Machine& pc, std::uint16_t port) {
@@ -95,9 +103,15 @@ TEST(OutputDevices, TimerVectorIsSwitchedAndGivenBack) {
     ASSERT_TRUE(start_playback(pc, play.p));
     EXPECT_EQ((FarPointer{pc.read16(0, 0x22), pc.read16(0, 0x20)}), play.p.*c.handler);
     EXPECT_EQ(play.p.saved_timer_vector, bios);
-    play.interrupts(10);
+    // The handler does not pass the interrupt on: the BIOS's time of day stands
+    // still while the show plays, and goes on once the vector is given back.
+    const std::uint32_t ticks = time_of_day(pc);
+    play.interrupts(c.device == 2 ? 7000 : 10000);  // one second
+    EXPECT_EQ(time_of_day(pc), ticks) << c.device;
     stop_playback(pc, play.p);
     EXPECT_EQ((FarPointer{pc.read16(0, 0x22), pc.read16(0, 0x20)}), bios);
+    pc.advance_to(pc.now() + ticks_per_second);
+    EXPECT_GE(time_of_day(pc), ticks + 18) << c.device;
   }
 }
 
@@ -137,6 +151,30 @@ TEST(OutputDevices, SoundBlasterFoundAtTheThirdBase) {
     EXPECT_EQ(sent[2 * i + 1], mixed[i]) << "this interrupt's own sample " << i;
   }
   EXPECT_EQ(pc.sound_blaster.dac(), mixed.back());
+}
+
+// The DSP is busy for a while after each byte; one sent then would be lost, so
+// every byte, from the detection's 0xD1 on, follows a read that saw bit 7 clear.
+TEST(OutputDevices, SoundBlasterGetsEachByteOnlyWhenTheDspIsReady) {
+  Playback play(1, 25);
+  Machine& pc = *play.rig.pc;
+  pc.set_tracing(true);
+  ASSERT_TRUE(start_playback(pc, play.p));
+  play.interrupts(100);
+  std::optional<PortAccess> last;
+  Ticks last_write = 0;
+  int writes = 0;
+  for (const PortAccess& a : pc.trace()) {
+    if (a.port != 0x22C) continue;
+    if (a.write) {
+      ASSERT_TRUE(last && !last->write && (last->value & 0x80) == 0) << "byte " << writes << " sent unpolled";
+      EXPECT_GE(a.time, last_write + SoundBlaster::busy_ticks) << "byte " << writes << " sent while busy";
+      last_write = a.time;
+      ++writes;
+    }
+    last = a;
+  }
+  EXPECT_EQ(writes, 1 + 2 * 100);
 }
 
 TEST(OutputDevices, NoSoundBlasterLeavesEverythingAsItWas) {
