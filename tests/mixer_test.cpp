@@ -133,13 +133,14 @@ TEST(Mixer, ASampleThatDoesNotLoopHoldsItsLastLevel) {
     channel.step = p.step_table[c.note];
     channel.position = std::uint32_t(c.length - 8) << 8;
     channel.volume_table = 64 * 256;
-    int at_end = 0, not_held = 0;
+    bool at_end = false;
+    int not_held = 0;
     for (int i = 0; i < 2000; ++i) {
       mix_sample(*rig.pc, p);
-      if (at_end == 0 && p.output_sample == 159) at_end = i;
-      if (at_end != 0) not_held += p.output_sample != 159;
+      at_end = at_end || p.output_sample == 159;
+      if (at_end) not_held += p.output_sample != 159;
     }
-    EXPECT_NE(at_end, 0) << "length " << c.length << " at " << int(c.rate_khz) << " kHz, note " << int(c.note);
+    EXPECT_TRUE(at_end) << "length " << c.length << " at " << int(c.rate_khz) << " kHz, note " << int(c.note);
     EXPECT_EQ(not_held, 0) << "length " << c.length << " at " << int(c.rate_khz) << " kHz, note " << int(c.note);
   }
 }
