@@ -111,13 +111,14 @@ TEST(RenderedSound, ToneAndRowsThroughEachDevice) {
     ASSERT_EQ(rig.load(tone_module().bytes(), d.rate_khz), 0);
     Machine& pc = *rig.pc;
     pc.audio.enable(true);
+    std::vector<std::int16_t> pcm;
+    pc.audio.render_until(pc.now(), pcm);  // the recording starts here
     rig.player->OutputDevice = d.output;
     ASSERT_TRUE(start_playback(pc, *rig.player));
 
     WavFile wav;
     const std::filesystem::path path = rig.files.path / "out.wav";
     ASSERT_TRUE(wav.open(path, host_hz, 1));
-    std::vector<std::int16_t> pcm;
     for (int chunk = 0; chunk < 450; ++chunk) {  // 9 s
       pcm.clear();
       pc.advance_to(pc.now() + ticks_per_second / 50);
