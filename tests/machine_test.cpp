@@ -128,6 +128,18 @@ TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
   EXPECT_EQ(pc.in8(0x60), scan_esc | scan_break_bit);
 }
 
+TEST(Machine, AKeyArrivingDuringAPolledReadCostsThatReadNoMore) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.advance_to(ticks_per_frame);
+  pc.out8(0x21, 0xFE);  // IRQ 1 masked: the byte waits at the port
+  EXPECT_EQ(pc.in8(0x60), 0);
+  pc.press_key({scan_esc, 0x1B});  // it enters the port during the next read's access
+  const Ticks before = pc.now();
+  EXPECT_EQ(pc.in8(0x60), scan_esc);
+  EXPECT_EQ(pc.now() - before, port_access_ticks) << "the new byte ended the port's promise";
+}
+
 TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
   TestHost host;
   Machine pc{MachineConfig{}, host};
@@ -137,7 +149,12 @@ TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
   EXPECT_EQ(pc.in8(0x60), scan_esc) << "the make code waits to be read";
   const Ticks read_at = pc.now();
   EXPECT_EQ(pc.in8(0x60), scan_esc | scan_break_bit) << "polling waits for the break";
-  EXPECT_GE(pc.now(), read_at + Keyboard::byte_transfer_ticks);
+  // The break crosses the wire in about a millisecond after the read, and the
+  // polling sees it as soon as it is there.
+  constexpr Ticks ms = ticks_per_second / 1000;
+  EXPECT_GE(pc.now() - read_at, ms * 3 / 4);
+  EXPECT_LE(pc.now() - read_at, ms * 3 / 2);
+  EXPECT_LE(pc.now(), read_at + Keyboard::byte_transfer_ticks + 2 * port_access_ticks);
   EXPECT_EQ(pc.bios.queued_keys(), 0u);
 }
 

@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint16_t first_control_block = 0x0100;  // DOS and its buffers lie below
 constexpr Ticks retrace_start_line = 412;
 constexpr std::uint8_t irq1_bit = 0x02;
+constexpr std::uint16_t keyboard_data_port = 0x60;
 
 
 }  // namespace
@@ -78,6 +79,7 @@ void Machine::run_due_events() {
       }
       case Event::key: {
         const KeyStroke key = keyboard.arrive();
+        port_changed(keyboard_data_port);
         if (!(pic.mask() & irq1_bit)) {
           // The BIOS keyboard handler takes the byte and queues the key for int 16h.
           keyboard.read(now_);
@@ -261,9 +263,14 @@ void Machine::write_port(std::uint16_t port, std::uint8_t value) {
   }
 }
 
+// An event changed what `port` reads, so a promise its last read made is void.
+void Machine::port_changed(std::uint16_t port) {
+  if (last_read_port_ == port) last_read_port_ = -1;
+}
+
 Ticks Machine::port_stable_until(std::uint16_t port) const {
   switch (port_owner_[port]) {
-    case PortOwner::keyboard: return never;  // changes only by events (keys), which the skip stops at
+    case PortOwner::keyboard: return never;  // changes only when a key arrives, which ends the promise
     case PortOwner::vga: return vga.stable_until(port, now_);
     case PortOwner::sound_blaster:
       return sound_blaster.stable_until(std::uint16_t(port - config_.sound_blaster_base), now_);

@@ -150,6 +150,7 @@ class Machine {
   std::uint8_t read_port(std::uint16_t port);
   void write_port(std::uint16_t port, std::uint8_t value);
   Ticks port_stable_until(std::uint16_t port) const;
+  void port_changed(std::uint16_t port);
   void map_ports();
 
   MachineConfig config_;
