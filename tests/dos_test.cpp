@@ -82,6 +82,25 @@ TEST_F(DosFixture, ReadCountsTheBytesActuallyReadAndSeekRewinds) {
   }
 }
 
+TEST_F(DosFixture, SeekCountsFromTheStartTheCurrentPositionOrTheEnd) {
+  const std::uint16_t handle = open("DATA.BIN").ax;
+  struct Case {
+    std::uint8_t method;
+    std::int32_t offset;
+    std::uint32_t position;
+  } cases[] = {{0, 7, 7}, {1, 2, 5}, {1, -3, 0}, {2, -1, 9}};
+  for (const Case& c : cases) {
+    call({.ax = 0x4200, .bx = handle, .cx = 0, .dx = 3});  // each case from position 3
+    const auto offset = std::uint32_t(c.offset);
+    const Registers r = call({.ax = std::uint16_t(0x4200 | c.method), .bx = handle,
+                              .cx = std::uint16_t(offset >> 16), .dx = std::uint16_t(offset)});
+    ASSERT_FALSE(r.carry) << int(c.method) << " " << c.offset;
+    EXPECT_EQ(std::uint32_t(r.dx) << 16 | r.ax, c.position) << int(c.method) << " " << c.offset;
+    call({.ax = 0x3F00, .bx = handle, .cx = 1, .dx = 0, .ds = buffer_segment});
+    EXPECT_EQ(pc->memory.read8({buffer_segment, 0}), '0' + c.position) << "read from the new position";
+  }
+}
+
 TEST_F(DosFixture, ArenaHasDosLikeFreeMemoryAndReportsTheLargestBlock) {
   // The program's block shrinks to 64 KiB; the rest is free for allocations.
   Registers r = call({.ax = 0x4A00, .bx = 0x1000, .es = pc->program_segment()});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "test_host.hpp"
@@ -14,23 +15,34 @@ using testing::TestHost;
 constexpr std::uint16_t divisor_25khz = 47;
 constexpr Ticks period_25khz = divisor_25khz * ticks_per_pit_clock;
 
-// A machine whose IRQ 0 runs a counting handler at 25 kHz; the handler sends its
-// end of interrupt only when told to.
+// A machine whose IRQ 0 runs a counting handler at 25 kHz and whose IRQ 1 runs a
+// handler that takes the byte from port 0x60; each sends its end of interrupt only
+// when told to.
 struct TimerFixture : ::testing::Test {
   TestHost host;
   Machine pc{MachineConfig{}, host};
   std::vector<Ticks> interrupts;
+  std::vector<int> lines;  // the IRQ of each handler run, in order
   bool send_eoi = true;
+  bool keyboard_eoi = true;
 
   void SetUp() override {
-    const FarPointer handler = pc.add_routine([this] {
+    const FarPointer timer = pc.add_routine([this] {
       interrupts.push_back(pc.now());
+      lines.push_back(0);
       EXPECT_FALSE(pc.interrupts_enabled());
       if (send_eoi) pc.out8(0x20, 0x20);
     });
+    const FarPointer keyboard = pc.add_routine([this] {
+      lines.push_back(1);
+      pc.in8(0x60);
+      if (keyboard_eoi) pc.out8(0x20, 0x20);
+    });
     pc.cli();
-    pc.write16(0, 0x20, handler.offset);
-    pc.write16(0, 0x22, handler.segment);
+    pc.write16(0, 0x20, timer.offset);
+    pc.write16(0, 0x22, timer.segment);
+    pc.write16(0, 0x24, keyboard.offset);
+    pc.write16(0, 0x26, keyboard.segment);
     pc.out8(0x43, 0x36);
     pc.out8(0x40, divisor_25khz & 0xFF);
     pc.out8(0x40, divisor_25khz >> 8);
@@ -40,6 +52,7 @@ struct TimerFixture : ::testing::Test {
     const Ticks end = pc.now() + duration;
     for (int i = 0; pc.now() < end; ++i) pc.in8(i % 2 ? 0x21 : 0x20);
   }
+  long keyboard_interrupts() const { return std::count(lines.begin(), lines.end(), 1); }
 };
 
 TEST_F(TimerFixture, InterruptArrivesAtTheFirstAccessAfterItsTime) {
@@ -86,6 +99,39 @@ TEST_F(TimerFixture, PeriodicRequestsDoNotDrift) {
   EXPECT_LT(interrupts.back() - interrupts.front(), 999 * period_25khz + port_access_ticks + 1);
 }
 
+TEST_F(TimerFixture, TimerOutranksTheKeyboardAndHoldsItBackWhileInService) {
+  send_eoi = false;
+  busy_for(Keyboard::byte_transfer_ticks);  // interrupts disabled: IRQ 0 waits
+  pc.sti();
+  pc.in8(0x21);  // IRQ 0 taken and left in service
+  pc.press_key({0x1E, 'a'});
+  pc.in8(0x21);  // the byte arrives within the same timer period
+  EXPECT_EQ(pc.pic.requests(), 0x02);
+  busy_for(2 * period_25khz);
+  EXPECT_EQ(lines, std::vector<int>{0}) << "IRQ 1 waits behind IRQ 0 in service";
+  EXPECT_EQ(pc.pic.requests(), 0x03);
+  send_eoi = true;
+  pc.out8(0x20, 0x20);
+  pc.in8(0x21);
+  EXPECT_EQ(lines, (std::vector<int>{0, 0, 1})) << "both waiting: the timer first";
+}
+
+TEST_F(TimerFixture, KeyboardInServiceHoldsBackItsNextByteButNotTheTimer) {
+  keyboard_eoi = false;
+  pc.sti();
+  pc.press_key({0x1E, 'a'});
+  pc.release_key({0x1E, 'a'});
+  busy_for(100 * period_25khz);  // 4 ms: the break came 1 ms after the make was read
+  EXPECT_EQ(keyboard_interrupts(), 1);
+  EXPECT_EQ(pc.pic.requests() & 0x02, 0x02) << "the break waits";
+  // Each timer end of interrupt clears IRQ 0, the highest in service, not IRQ 1.
+  EXPECT_GE(interrupts.size(), 99u);
+  EXPECT_EQ(pc.pic.in_service(), 0x02);
+  pc.out8(0x20, 0x20);
+  pc.in8(0x21);
+  EXPECT_EQ(keyboard_interrupts(), 2);
+}
+
 TEST(Machine, BiosTickAdvancesTimeOfDayAtPowerOn) {
   TestHost host;
   Machine pc{MachineConfig{}, host};
@@ -118,6 +164,7 @@ TEST(Machine, PollingNeverSkipsAnEdgeThatCameBetweenTwoReads) {
 TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
   TestHost host;
   Machine pc{MachineConfig{}, host};
+  pc.out8(0x21, 0xFE);  // as during the show: IRQ 1 masked, the port polled
   pc.schedule_esc(10);
   std::uint64_t reads = 0;
   while (pc.in8(0x60) != scan_esc) ++reads;
@@ -126,6 +173,18 @@ TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
   EXPECT_LT(reads, 1000u) << "the loop skipped from event to event";
   pc.advance_to(11 * ticks_per_frame);
   EXPECT_EQ(pc.in8(0x60), scan_esc | scan_break_bit);
+}
+
+TEST(Machine, AKeyArrivingDuringAPolledReadCostsThatReadNoMore) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.advance_to(ticks_per_frame);
+  pc.out8(0x21, 0xFE);  // IRQ 1 masked: the byte waits at the port
+  EXPECT_EQ(pc.in8(0x60), 0);
+  pc.press_key({scan_esc, 0x1B});  // it enters the port during the next read's access
+  const Ticks before = pc.now();
+  EXPECT_EQ(pc.in8(0x60), scan_esc);
+  EXPECT_EQ(pc.now() - before, port_access_ticks) << "the new byte ended the port's promise";
 }
 
 TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
@@ -137,17 +196,46 @@ TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
   EXPECT_EQ(pc.in8(0x60), scan_esc) << "the make code waits to be read";
   const Ticks read_at = pc.now();
   EXPECT_EQ(pc.in8(0x60), scan_esc | scan_break_bit) << "polling waits for the break";
-  EXPECT_GE(pc.now(), read_at + Keyboard::byte_transfer_ticks);
+  // The break crosses the wire in about a millisecond after the read, and the
+  // polling sees it as soon as it is there.
+  constexpr Ticks ms = ticks_per_second / 1000;
+  EXPECT_GE(pc.now() - read_at, ms * 3 / 4);
+  EXPECT_LE(pc.now() - read_at, ms * 3 / 2);
+  EXPECT_LE(pc.now(), read_at + Keyboard::byte_transfer_ticks + 2 * port_access_ticks);
   EXPECT_EQ(pc.bios.queued_keys(), 0u);
 }
 
-TEST(Machine, KeysReachTheBiosWhileIrq1IsUnmasked) {
+TEST(Machine, AByteThePollingTookIsNotTakenAgainOnceIrq1IsUnmasked) {
   TestHost host;
   Machine pc{MachineConfig{}, host};
+  pc.out8(0x21, 0xFE);
+  pc.press_key({scan_esc, 0x1B});
+  while (pc.in8(0x60) != scan_esc) {
+  }
+  pc.out8(0x21, 0x00);  // the show's way out unmasks every line
+  pc.in8(0x21);
+  EXPECT_EQ(pc.bios.queued_keys(), 0u) << "the read lowered IRQ 1 before it was taken";
+}
+
+TEST(Machine, Irq1RunsTheBiosKeyboardHandlerWhichQueuesMakesForInt16) {
+  TestHost host;  // no keys of its own: int 16h must answer from the BIOS queue
+  Machine pc{MachineConfig{}, host};
+  pc.set_tracing(true);
   pc.press_key({0x1C, '\r'});
   pc.release_key({0x1C, '\r'});
   pc.advance_to(pc.now() + 3 * Keyboard::byte_transfer_ticks);
+  // The handler reads each byte through the port and ends its interrupt.
+  ASSERT_EQ(pc.trace().size(), 4u);
+  const std::vector<PortAccess>& t = pc.trace();
+  EXPECT_EQ(t[0], (PortAccess{t[0].time, 0x60, 0x1C, false}));
+  EXPECT_EQ(t[1], (PortAccess{t[0].time + port_access_ticks, 0x20, 0x20, true}));
+  EXPECT_EQ(t[2], (PortAccess{t[2].time, 0x60, 0x1C | scan_break_bit, false}));
+  EXPECT_EQ(t[3], (PortAccess{t[2].time + port_access_ticks, 0x20, 0x20, true}));
+  EXPECT_EQ(pc.pic.in_service(), 0);
   EXPECT_EQ(pc.bios.queued_keys(), 1u) << "the make, not the break";
+  Registers r{.ax = 0x0000};
+  pc.int16(r);
+  EXPECT_EQ(r.ax, 0x1C00 | '\r');
   EXPECT_EQ(pc.in8(0x60), 0x1C | scan_break_bit);
 }
 

@@ -138,6 +138,19 @@ TEST_F(Speaker, GateLowHoldsTheCount) {
   EXPECT_FALSE(pc.speaker.output_high(gate + 99 * clock));
   EXPECT_TRUE(pc.speaker.output_high(gate + 100 * clock));
   EXPECT_EQ(pc.in8(0x61) & 0x0F, 0x03);
+
+  // A running count pauses while the gate is low and goes on with what was left.
+  one_shot(100);
+  const Ticks started = pc.now();
+  pc.advance_to(started + 30 * clock);
+  pc.out8(0x61, 0x02);
+  const Ticks left = started + 100 * clock - pc.now();
+  pc.advance_to(pc.now() + 500 * clock);
+  EXPECT_FALSE(output_high());
+  pc.out8(0x61, 0x03);
+  const Ticks resumed = pc.now();
+  EXPECT_FALSE(pc.speaker.output_high(resumed + left - 1));
+  EXPECT_TRUE(pc.speaker.output_high(resumed + left));
 }
 
 TEST_F(Speaker, PulseWidthIsHeardAsItsMean) {

@@ -1,6 +1,7 @@
 #include "platform/bios.hpp"
 
 #include "platform/machine.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace dravel {
 
@@ -12,6 +13,7 @@ constexpr std::uint8_t text_attribute = 0x07;  // light grey on black
 constexpr std::uint32_t ticks_per_day = 0x1800B0;
 constexpr FarPointer bda_midnight_flag{0x0040, 0x0070};
 constexpr FarPointer timer_vector{0x0000, 0x0020};
+constexpr FarPointer keyboard_vector{0x0000, 0x0024};
 constexpr std::uint16_t text_screen_bytes = 0x8000;  // the 32 KiB the colour text modes reach
 
 std::uint16_t cell_offset(int row, int column) { return std::uint16_t(2 * (row * text_columns + column)); }
@@ -27,6 +29,9 @@ void Bios::reset() {
   const FarPointer tick_handler = pc_.add_routine([this] { timer_tick(); });
   m.write16(timer_vector, tick_handler.offset);
   m.write16({0x0000, 0x0022}, tick_handler.segment);
+  const FarPointer key_handler = pc_.add_routine([this] { keyboard_interrupt(); });
+  m.write16(keyboard_vector, key_handler.offset);
+  m.write16({0x0000, 0x0026}, key_handler.segment);
   set_mode(0x03);
 }
 
@@ -129,6 +134,12 @@ void Bios::timer_tick() {
   }
   m.write16(bda_tick_count, std::uint16_t(count));
   m.write16({0x0040, 0x006E}, std::uint16_t(count >> 16));
+  pc_.out8(0x20, 0x20);
+}
+
+void Bios::keyboard_interrupt() {
+  const std::uint8_t scan_code = pc_.in8(0x60);
+  if (!(scan_code & scan_break_bit)) keys_.push_back({scan_code, pc_.keyboard.char_code()});
   pc_.out8(0x20, 0x20);
 }
 

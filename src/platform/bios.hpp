@@ -20,7 +20,8 @@ inline constexpr FarPointer bda_tick_count{0x0040, 0x006C};     // 32-bit
 inline constexpr std::uint16_t text_screen_segment = 0xB800;
 
 // int 10h (mode set, cursor, teletype into the text screen at B800), int 16h
-// (wait for a key) and the BIOS's own IRQ 0 handler, which advances the time of day.
+// (wait for a key) and the BIOS's own handlers of IRQ 0, which advances the time of
+// day, and of IRQ 1, which queues keys for int 16h.
 class Bios {
  public:
   explicit Bios(Machine& pc) : pc_(pc) {}
@@ -30,9 +31,9 @@ class Bios {
   void keyboard(Registers& r);
   void teletype(std::uint8_t ch);
   void timer_tick();
+  void keyboard_interrupt();
 
-  // A key the BIOS keyboard handler took while IRQ 1 was unmasked.
-  void queue_key(KeyStroke key) { keys_.push_back(key); }
+  // Keys the keyboard handler queued that int 16h has not yet returned.
   std::size_t queued_keys() const { return keys_.size(); }
 
   std::uint8_t cursor_column() const;

@@ -5,7 +5,7 @@
 namespace dravel {
 
 void Keyboard::reset() {
-  data_ = 0;
+  at_port_ = {};
   buffer_full_ = false;
   emptied_at_ = 0;
   sent_.clear();
@@ -22,7 +22,7 @@ std::uint8_t Keyboard::read(Ticks now) {
     buffer_full_ = false;
     emptied_at_ = now;
   }
-  return data_;
+  return at_port_.scan_code;
 }
 
 Ticks Keyboard::next_arrival() const {
@@ -30,12 +30,10 @@ Ticks Keyboard::next_arrival() const {
   return std::max(sent_.front().at, emptied_at_ + byte_transfer_ticks);
 }
 
-KeyStroke Keyboard::arrive() {
-  const KeyStroke key = sent_.front().key;
+void Keyboard::arrive() {
+  at_port_ = sent_.front().key;
   sent_.pop_front();
-  data_ = key.scan_code;
   buffer_full_ = true;
-  return key;
 }
 
 }  // namespace dravel

@@ -9,10 +9,11 @@
 namespace dravel {
 
 // The keyboard and its controller's data port 0x60. The port shows the last byte
-// the keyboard sent, whether or not IRQ 1 is masked. Until that byte has been read
-// the controller holds the keyboard back, so a key tapped while nobody reads the
-// port is still there when somebody does; the next byte follows a transfer time
-// after the read.
+// the keyboard sent, whether or not IRQ 1 is masked; the controller raises IRQ 1
+// when a byte comes in and lowers it when the port is read. Until that byte has
+// been read the controller holds the keyboard back, so a key tapped while nobody
+// reads the port is still there when somebody does; the next byte follows a
+// transfer time after the read.
 class Keyboard {
  public:
   // A PS/2 byte takes about a millisecond on the wire.
@@ -22,18 +23,21 @@ class Keyboard {
   // The keyboard sends `key` (make, or break with bit 7 of the scan code) at `at`.
   void send(Ticks at, KeyStroke key);
 
-  std::uint8_t peek() const { return data_; }
+  std::uint8_t peek() const { return at_port_.scan_code; }
+  // The character code the host gave with the byte at the port: what the BIOS's
+  // tables would make of that scan code with the shift state of the moment.
+  std::uint8_t char_code() const { return at_port_.char_code; }
   std::uint8_t read(Ticks now);              // empties the output buffer
   // When the next byte can enter the output buffer, or never.
   Ticks next_arrival() const;
-  KeyStroke arrive();                        // it enters now
+  void arrive();                             // it enters now
 
  private:
   struct Sent {
     Ticks at;
     KeyStroke key;
   };
-  std::uint8_t data_ = 0;
+  KeyStroke at_port_;
   bool buffer_full_ = false;
   Ticks emptied_at_ = 0;
   std::deque<Sent> sent_;

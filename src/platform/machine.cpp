@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::uint16_t first_control_block = 0x0100;  // DOS and its buffers lie below
 constexpr Ticks retrace_start_line = 412;
-constexpr std::uint8_t irq1_bit = 0x02;
-
+constexpr int keyboard_irq = 1;
+constexpr std::uint16_t keyboard_data_port = 0x60;
 
 }  // namespace
 
@@ -76,16 +76,12 @@ void Machine::run_due_events() {
         host_.retrace(frame, *this);
         break;
       }
-      case Event::key: {
-        const KeyStroke key = keyboard.arrive();
-        if (!(pic.mask() & irq1_bit)) {
-          // The BIOS keyboard handler takes the byte and queues the key for int 16h.
-          keyboard.read(now_);
-          if (!(key.scan_code & scan_break_bit)) bios.queue_key(key);
-        }
-        scheduler_.arm(Event::key, keyboard.next_arrival());
+      case Event::key:
+        // The next byte can follow only once this one has been read from the port.
+        keyboard.arrive();
+        port_changed(keyboard_data_port);
+        pic.raise(keyboard_irq);
         break;
-      }
       case Event::count: break;
     }
   }
@@ -229,6 +225,7 @@ std::uint8_t Machine::read_port(std::uint16_t port) {
     case PortOwner::pit: return pit.read(port);
     case PortOwner::keyboard: {
       const std::uint8_t scan_code = keyboard.read(now_);
+      pic.lower(keyboard_irq);
       scheduler_.arm(Event::key, keyboard.next_arrival());
       return scan_code;
     }
@@ -261,9 +258,14 @@ void Machine::write_port(std::uint16_t port, std::uint8_t value) {
   }
 }
 
+// An event changed what `port` reads, so a promise its last read made is void.
+void Machine::port_changed(std::uint16_t port) {
+  if (last_read_port_ == port) last_read_port_ = -1;
+}
+
 Ticks Machine::port_stable_until(std::uint16_t port) const {
   switch (port_owner_[port]) {
-    case PortOwner::keyboard: return never;  // changes only by events (keys), which the skip stops at
+    case PortOwner::keyboard: return never;  // changes only when a key arrives, which ends the promise
     case PortOwner::vga: return vga.stable_until(port, now_);
     case PortOwner::sound_blaster:
       return sound_blaster.stable_until(std::uint16_t(port - config_.sound_blaster_base), now_);

@@ -95,11 +95,11 @@ class Machine {
   void int21(Registers& r);
 
   // A host routine at a far address; an interrupt vector that holds the address
-  // runs it. The BIOS tick handler is one, installed at power-on.
+  // runs it. The BIOS tick and keyboard handlers are two, installed at power-on.
   FarPointer add_routine(Routine routine);
 
   // Keys from the host, sent by the keyboard now: the make or break code reaches
-  // port 0x60; while IRQ 1 is unmasked the BIOS also queues a make for int 16h.
+  // port 0x60 and raises IRQ 1, whose BIOS handler queues makes for int 16h.
   void press_key(KeyStroke key);
   void release_key(KeyStroke key);
   // Esc make at the start of `frame`, its break one frame later.
@@ -150,6 +150,7 @@ class Machine {
   std::uint8_t read_port(std::uint16_t port);
   void write_port(std::uint16_t port, std::uint8_t value);
   Ticks port_stable_until(std::uint16_t port) const;
+  void port_changed(std::uint16_t port);
   void map_ports();
 
   MachineConfig config_;

@@ -14,6 +14,8 @@ class Pic {
   void write(std::uint16_t port, std::uint8_t value);
 
   void raise(int irq) { request_ |= std::uint8_t(1u << irq); }
+  // The line fell before its request was taken: the request is withdrawn.
+  void lower(int irq) { request_ &= std::uint8_t(~(1u << irq)); }
   // The highest-priority request that is unmasked and not blocked by one in
   // service, or -1. Inline: the machine asks at every port and display access.
   int deliverable() const {

@@ -13,7 +13,7 @@ enum class Event : std::size_t { timer_irq, retrace_start, key, count };
 
 class Scheduler {
  public:
-  void reset() { due_.fill(never); earliest_ = never; }
+  void reset() { *this = {}; }
   void arm(Event e, Ticks at) {
     const Ticks before = due_[index(e)];
     due_[index(e)] = at;
@@ -43,12 +43,18 @@ class Scheduler {
   }
 
  private:
+  using DueTimes = std::array<Ticks, static_cast<std::size_t>(Event::count)>;
+  static constexpr DueTimes nothing_due() {
+    DueTimes due{};
+    due.fill(never);
+    return due;
+  }
   static constexpr std::size_t index(Event e) { return static_cast<std::size_t>(e); }
   void refresh() {
     earliest_ = never;
     for (Ticks t : due_) earliest_ = t < earliest_ ? t : earliest_;
   }
-  std::array<Ticks, static_cast<std::size_t>(Event::count)> due_{never, never, never};
+  DueTimes due_ = nothing_due();
   Ticks earliest_ = never;
 };
 
