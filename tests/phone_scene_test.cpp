@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "show/show_texts.hpp"
 #include "show_fixture.hpp"
 
 namespace dravel {
@@ -134,7 +135,19 @@ TEST(PhoneSceneTest, EscDuringTheWaitLeavesTheListUp) {
   for (unsigned entry = 0; entry < 15; ++entry) EXPECT_EQ(m.dac(entry), Vga::DacEntry{}) << entry;
   EXPECT_EQ(m.dac(15), (Vga::DacEntry{63, 63, 63}));
   for (unsigned entry = 16; entry < 256; ++entry) EXPECT_EQ(m.dac(entry), testing::fixture_colour(entry)) << entry;
-  EXPECT_EQ(testing::character_at(m.pc, 6432), 'P');
+  struct Line {
+    std::string text;
+    unsigned row, column;
+  };
+  const Line lines[] = {{"Phone Numbers:", 20, 32},         {texts::phone_lines[0], 34, 8},
+                        {texts::phone_lines[1], 48, 8},     {texts::phone_lines[2], 62, 8},
+                        {texts::phone_lines[3], 100, 24},   {texts::phone_lines[4], 114, 8}};
+  for (const Line& line : lines) {
+    const auto position = std::uint16_t(320 * line.row + line.column);
+    EXPECT_EQ(testing::text_at(m.pc, position, line.text.size()), line.text) << "row " << line.row;
+    EXPECT_EQ(testing::text_at(m.pc, std::uint16_t(position - 321), line.text.size(), 8), line.text)
+        << "the shadow of row " << line.row;
+  }
   EXPECT_EQ(m.pc.vga.read_window(320 * 199 + 300), testing::fixture_pixel(300, 199)) << "the picture's pixels";
 }
 
