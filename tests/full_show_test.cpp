@@ -8,13 +8,13 @@
 
 #include "platform/machine.hpp"
 #include "show/entry_point.hpp"
-#include "test_host.hpp"
+#include "show_fixture.hpp"
 
 namespace dravel {
 namespace {
 
-// Remembers when each mode was set.
-class TimelineHost : public testing::TestHost {
+// Remembers when each mode was set; stops a show that does not end.
+class TimelineHost : public testing::GuardedHost {
  public:
   const Machine* pc = nullptr;
   std::vector<std::pair<std::uint8_t, double>> mode_times;
@@ -39,6 +39,8 @@ ShowRun run_show(const std::string& keys, MachineConfig config = {}) {
     dravel_entry_point(*pc);
   } catch (const ProgramTerminated& t) {
     run.status = t.status;
+  } catch (const PowerOff&) {
+    // The runaway guard stopped it and has failed the test; status stays -1.
   }
   run.modes = host.mode_times;
   return run;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "show/show_texts.hpp"
 #include "show_fixture.hpp"
 
 namespace dravel {
@@ -164,6 +167,13 @@ TEST_F(CreditsSceneTest, PanelWithAStripeAndTheCredits) {
   // 0x4D) at byte column 8 of line 35, one byte per glyph pixel.
   for (unsigned k = 0; k < 8; ++k)
     EXPECT_EQ(vga.plane_byte(0, std::uint16_t(2804 + 8 + k)), (0x4D & (0x80 >> k)) ? 101 : 100) << k;
+  EXPECT_EQ(testing::wide_text_at(vga, 35 * 80 + 4, 10), " MADE BY  ");
+  const unsigned credit_line_rows[] = {65, 79, 93, 121, 135};  // byte column 4
+  for (unsigned k = 0; k < 5; ++k) {
+    const std::string line = texts::credit_lines[k];
+    EXPECT_EQ(testing::planar_text_at(vga, std::uint16_t(credit_line_rows[k] * 80 + 4), line.size()), line)
+        << "line " << credit_line_rows[k];
+  }
 }
 
 }  // namespace

@@ -150,26 +150,76 @@ class DataDirectory {
   std::filesystem::path path_;
 };
 
-// The character drawn at a mode 0x13 position, read back from its top glyph row
-// (the fixture's glyph rows equal the code): colour 15 where a bit is set.
-inline std::uint8_t character_at(Machine& pc, std::uint16_t position) {
+// Text read back from the screen. The fixture's glyph rows all equal the code, so
+// one row of a glyph tells the character: a bit is set where the row's pixel has
+// the text's colour.
+
+// The character drawn at a mode 0x13 position, from the row of pixels there.
+inline std::uint8_t character_at(Machine& pc, std::uint16_t position, std::uint8_t colour = 15) {
   std::uint8_t code = 0;
   for (unsigned k = 0; k < 8; ++k)
-    if (pc.vga.read_window(std::uint16_t(position + k)) == 15) code |= std::uint8_t(0x80 >> k);
+    if (pc.vga.read_window(std::uint16_t(position + k)) == colour) code |= std::uint8_t(0x80 >> k);
   return code;
+}
+
+// `length` characters of mode 0x13 text, 8 pixels apart, from `position`.
+inline std::string text_at(Machine& pc, std::uint16_t position, std::size_t length, std::uint8_t colour = 15) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += char(character_at(pc, std::uint16_t(position + 8 * i), colour));
+  return text;
+}
+
+// Wide planar text in colour 101: a byte (four pixels) per glyph bit, 8 bytes a
+// character.
+inline std::string wide_text_at(const Vga& vga, std::uint16_t position, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint8_t code = 0;
+    for (unsigned k = 0; k < 8; ++k)
+      if (vga.plane_byte(0, std::uint16_t(position + 8 * i + k)) == 101) code |= std::uint8_t(0x80 >> k);
+    text += char(code);
+  }
+  return text;
+}
+
+// Shadowed planar text: characters 8 pixels (2 bytes) apart, each in colour 101 one
+// pixel left of and one line above its position, where only its top row lands.
+inline std::string planar_text_at(const Vga& vga, std::uint16_t position, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint32_t first_pixel = 4u * std::uint16_t(position + 2 * i - 80) - 1;
+    std::uint8_t code = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      const std::uint32_t pixel = first_pixel + k;
+      if (vga.plane_byte(int(pixel % 4), std::uint16_t(pixel / 4)) == 101) code |= std::uint8_t(0x80 >> k);
+    }
+    text += char(code);
+  }
+  return text;
 }
 
 // ---- A prepared machine ------------------------------------------------------------
 
-// Frames after which a run that should long have ended is stopped (PowerOff).
+// Frames after which a run that should long have ended is stopped: nearly five
+// minutes of show, longer than the whole show with its music.
 inline constexpr std::uint64_t runaway_frames = 20000;
+
+// A test host that fails the test and powers the machine off at `runaway_frames`,
+// whatever the test puts in `on_retrace`: a scene that never sees its count ends
+// the test instead of polling for ever.
+class GuardedHost : public TestHost {
+ public:
+  void retrace(std::uint64_t frame, Machine& pc) override {
+    TestHost::retrace(frame, pc);
+    if (frame != runaway_frames) return;
+    ADD_FAILURE() << "runaway: still running after " << runaway_frames << " frames; the pacing never moved on";
+    pc.power_off(1, "runaway: stopped after " + std::to_string(runaway_frames) + " frames");
+  }
+};
 
 struct ShowMachine {
   explicit ShowMachine(MachineConfig config = {})
       : pc(std::move(config), host), data(lay_out_program_data(pc)), player(data.player), show(data.show) {
-    host.on_retrace = [](std::uint64_t frame, Machine& m) {
-      if (frame == runaway_frames) m.power_off(1, "the show did not end");
-    };
     // The program's block cut to 64 KiB, as the entry point does first.
     Registers resize{.ax = 0x4A00, .bx = 0x1000, .es = pc.program_segment()};
     pc.int21(resize);
@@ -220,7 +270,7 @@ struct ShowMachine {
   std::uint64_t frame() const { return pc.frame_number(); }
   Vga::DacEntry dac(unsigned entry) const { return pc.vga.dac(std::uint8_t(entry)); }
 
-  TestHost host;
+  GuardedHost host;
   Machine pc;
   ProgramData data;
   PlayerData& player;

@@ -38,9 +38,9 @@ ModuleScript paced_module() {
 }
 
 // The host of a whole run, noting the frame of every mode set.
-struct RunHost : testing::TestHost {
+struct RunHost : testing::GuardedHost {
   void mode_set(std::uint8_t mode) override {
-    TestHost::mode_set(mode);
+    GuardedHost::mode_set(mode);
     mode_frames.push_back(pc ? pc->frame_number() : 0);
   }
   Machine* pc = nullptr;
@@ -54,9 +54,6 @@ class WholeRun {
     host.pc = &pc;
     host.modes.clear();  // the power-on mode set
     host.mode_frames.clear();
-    host.on_retrace = [](std::uint64_t frame, Machine& m) {
-      if (frame == testing::runaway_frames) m.power_off(1, "the show did not end");
-    };
     for (std::uint16_t i = 0; i < 4000; i += 2) {
       pc.write8(text_screen_segment, i, std::uint8_t('a' + i / 2 % 26));
       pc.write8(text_screen_segment, std::uint16_t(i + 1), std::uint8_t(0x10 + i / 160));

@@ -61,6 +61,7 @@ constexpr std::uint16_t bar_positions[4] = {8006, 8026, 8046, 8066};
 constexpr unsigned bar_cells = 63;
 constexpr long allowed_growth_kib = 1024;
 constexpr std::uint32_t warm_up_frames = 4200;  // a minute
+constexpr std::uint32_t frames_to_see_the_end = 700;  // once 34 is offered; then the run is stopped
 
 // AddressSanitizer keeps freed memory resident in its quarantine, so resident size
 // says nothing there; its leak checker does that job in such a build.
@@ -212,18 +213,28 @@ void soak_scroller(const Options& o, long& rss_warm, long& rss_end) {
   pc.out8(0x21, 0xFE);
 
   // The scene ends when it sees the count at 34: hold it below until the frames
-  // are done, then offer 34 until the scene takes it.
+  // are done, then offer 34 until the scene takes it, or stop a scene that never does.
   std::uint32_t frames = 0;
-  run.host.on_retrace = [&](std::uint64_t, Machine&) {
+  run.host.on_retrace = [&](std::uint64_t, Machine& m) {
     if (++frames == warm_up_frames) rss_warm = resident_kib();
     if (frames < o.frames) {
       if (player.NoteCounter >= scroller_end_count - 4) player.NoteCounter = 0;
-    } else {
+    } else if (frames < o.frames + frames_to_see_the_end) {
       player.NoteCounter = scroller_end_count;
+    } else {
+      m.power_off(1, "runaway: the scroller scene did not end within " + std::to_string(frames_to_see_the_end) +
+                         " frames of the count reaching 34");
     }
   };
   const std::uint32_t frames_before_scene = frames;
-  const bool esc = scroller_scene(pc, *run.show, player);
+  bool esc = false;
+  try {
+    esc = scroller_scene(pc, *run.show, player);
+  } catch (const PowerOff& off) {
+    expect(false, off.reason);
+    rss_end = resident_kib();
+    return;
+  }
   expect(!esc, "the scene ends by the note count");
   rss_end = resident_kib();
   run.host.on_retrace = [](std::uint64_t, Machine&) {};
