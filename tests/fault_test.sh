@@ -8,7 +8,8 @@
 # before and the alternate screen, if entered, must be left.
 #
 # dravel-play, given as a third argument, gets the module cases too: each must end
-# with status 1 and its message, and a wrong option with status 2.
+# with status 1 and its message, a wrong option with status 2, and live playback
+# on a machine without a sound card with one line of its own.
 #
 #   fault_test.sh DRAVEL DATA_DIR [DRAVEL_PLAY]
 set -uo pipefail
@@ -232,6 +233,19 @@ if [ -n "$player" ]; then
       passed=$((passed + 1))
     fi
   done
+
+  # Live through ALSA: without a sound card one line of ours and nothing from the
+  # sound library; with one, a tenth of a second of music and nothing at all.
+  (cd "$dir" && SDL_AUDIODRIVER=alsa timeout 60 "$player" --seconds 0.1 -- -dash.mod >out 2>err)
+  got=$?
+  lines=$(grep -c . "$dir/err")
+  if { [ "$got" = 1 ] && [ "$lines" = 1 ] && grep -q "^dravel-play: " "$dir/err"; } ||
+     { [ "$got" = 0 ] && [ "$lines" = 0 ]; }; then
+    echo "ok   dravel-play live: status $got, $lines line(s) on standard error"
+    passed=$((passed + 1))
+  else
+    fail "dravel-play live" "status $got with $lines line(s) on standard error: $(head -c 300 "$dir/err")"
+  fi
 fi
 
 echo "faults: $passed passed, $failures failed, $skipped skipped"
