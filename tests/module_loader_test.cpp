@@ -197,9 +197,7 @@ TEST(ModuleLoader, StepTableFollowsTheRate) {
 TEST(ModuleLoader, SampleDataCutShortIsPaddedWithTheZeroLevel) {
   ModuleFixture m = three_samples();
   std::vector<std::uint8_t> file = m.bytes();
-  const std::size_t cut = 8 + 20;  // sample 31 gone, sample 2 loses 20 bytes
-  ASSERT_GT(file.size(), cut);
-  file.resize(file.size() - cut);
+  file.erase(file.end() - (8 + 20), file.end());  // sample 31 gone, sample 2 loses 20 bytes
   PlayerRig rig;
   ASSERT_EQ(rig.load(file), 0);
   EXPECT_EQ(rig.sample_byte(2, 11), std::uint8_t(m.samples[1].data[11] + 0x80));

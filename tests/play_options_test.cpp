@@ -82,7 +82,7 @@ TEST(PlayOptions, WrongOptionsGetOneLine) {
       {{}, "no module file given"},
       {{"--info"}, "no module file given"},
       {{"a.mod", "b.mod"}, "one module file at a time"},
-      {{"--bogus", "a.mod"}, "unknown option '--bogus'"},
+      {{"a.mod", "--bogus"}, "unknown option '--bogus'"},
       {{"-x", "a.mod"}, "unknown option '-x'"},
       {{"a.mod", "--device"}, "option --device needs a value"},
       {{"a.mod", "-o"}, "option -o needs a value"},

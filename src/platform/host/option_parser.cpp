@@ -64,11 +64,13 @@ ParsedArguments parse_arguments(std::span<const OptionSpec> specs, std::span<con
   argv.push_back(nullptr);
   const int argc = int(storage.size());
 
+  std::vector<std::string> long_names;  // getopt wants them 0-terminated
+  for (const OptionSpec& spec : specs) long_names.emplace_back(spec.name);
   std::vector<option> long_options;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     if (specs[i].name.empty()) continue;
     long_options.push_back(
-        {specs[i].name.data(), specs[i].takes_value ? required_argument : no_argument, nullptr, code_of(specs[i], i)});
+        {long_names[i].c_str(), specs[i].takes_value ? required_argument : no_argument, nullptr, code_of(specs[i], i)});
   }
   long_options.push_back({});
   const std::string short_text = short_options(specs);
