@@ -50,6 +50,8 @@ struct DialogueCase {
   std::size_t keys_left;  // keys after the last answer stay unread
 };
 
+void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
+
 class DialogueTest : public ::testing::TestWithParam<DialogueCase> {};
 
 TEST_P(DialogueTest, SetsDeviceAndRateFromTheAcceptedKeys) {

@@ -8,7 +8,8 @@
 # before and the alternate screen, if entered, must be left.
 #
 # dravel-play, given as a third argument, gets the module cases too: each must end
-# with status 1 and its message.
+# with status 1 and its message, a wrong option with status 2, and live playback
+# on a machine without a sound card with one line of its own.
 #
 #   fault_test.sh DRAVEL DATA_DIR [DRAVEL_PLAY]
 set -uo pipefail
@@ -67,6 +68,7 @@ cases=(
   "005 a directory    | rm Dravel.005; mkdir Dravel.005   | --keys 11 | 3 | Cannot open Dravel.005"
   "005 unreadable     | chmod 000 Dravel.005              | --keys 11 | 3 | Cannot open Dravel.005"
   "no data directory  | :                                 | --keys 11 --data \$dir/none | 2 | no such directory"
+  "a wrong option     | :                                 | --keys 11 --bogus | 2 | unknown option '--bogus'"
   "empty data dir     | rm Dravel.00?                     | --keys 11 | 3 | Cannot open Dravel.004"
   # The two picture blocks come first; at 256 KiB the module's blocks are what no
   # longer fits once sample 1 claims 64 KiB (its data cut short by the file's end).
@@ -203,26 +205,47 @@ if [ -n "$player" ]; then
   : > "$dir/empty.mod"
   head -c 3000 "$data/Dravel.005" > "$dir/cut.mod"
   head -c 1084 /dev/zero > "$dir/zeros.mod"
+  cp "$data/Dravel.005" "$dir/-dash.mod"
+  # arguments | status | text on standard error
   player_cases=(
-    "missing.mod | cannot open"
-    "dir.mod     | cannot open"
-    "empty.mod   | is damaged or not a module this player can take"
-    "cut.mod     | is damaged or not a module this player can take"
-    "zeros.mod   | is damaged or not a module this player can take"
+    "--info missing.mod              | 1 | cannot open"
+    "--info dir.mod                  | 1 | cannot open"
+    "--info empty.mod                | 1 | is damaged or not a module this player can take"
+    "--info cut.mod                  | 1 | is damaged or not a module this player can take"
+    "--info zeros.mod                | 1 | is damaged or not a module this player can take"
+    "--info --bogus -dash.mod        | 2 | unknown option '--bogus'"
+    "--info --seconds x -- -dash.mod | 2 | --seconds takes a number of seconds"
+    "--info -dash.mod                | 2 | unknown option '-d'"
+    "--info -- -dash.mod             | 0 |"
   )
   for entry in "${player_cases[@]}"; do
-    IFS='|' read -r file text <<<"$entry"
-    file=$(trim "$file")
+    IFS='|' read -r arguments status text <<<"$entry"
+    arguments=$(trim "$arguments")
+    status=$(trim "$status")
     text=$(trim "$text")
-    (cd "$dir" && timeout 60 "$player" --info "$file" >out 2>err)
+    # shellcheck disable=SC2086
+    (cd "$dir" && timeout 60 "$player" $arguments >out 2>err)
     got=$?
-    if [ "$got" != 1 ] || ! grep -qF -- "$text" "$dir/err"; then
-      fail "dravel-play $file" "status $got, expected 1 with \"$text\": $(head -c 200 "$dir/err")"
+    if [ "$got" != "$status" ] || { [ -n "$text" ] && ! grep -qF -- "$text" "$dir/err"; }; then
+      fail "dravel-play $arguments" "status $got, expected $status with \"$text\": $(head -c 200 "$dir/err")"
     else
-      echo "ok   dravel-play $file: status 1, \"$text\""
+      echo "ok   dravel-play $arguments: status $status${text:+, \"$text\"}"
       passed=$((passed + 1))
     fi
   done
+
+  # Live through ALSA: without a sound card one line of ours and nothing from the
+  # sound library; with one, a tenth of a second of music and nothing at all.
+  (cd "$dir" && SDL_AUDIODRIVER=alsa timeout 60 "$player" --seconds 0.1 -- -dash.mod >out 2>err)
+  got=$?
+  lines=$(grep -c . "$dir/err")
+  if { [ "$got" = 1 ] && [ "$lines" = 1 ] && grep -q "^dravel-play: " "$dir/err"; } ||
+     { [ "$got" = 0 ] && [ "$lines" = 0 ]; }; then
+    echo "ok   dravel-play live: status $got, $lines line(s) on standard error"
+    passed=$((passed + 1))
+  else
+    fail "dravel-play live" "status $got with $lines line(s) on standard error: $(head -c 300 "$dir/err")"
+  fi
 fi
 
 echo "faults: $passed passed, $failures failed, $skipped skipped"

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "help_statuses.hpp"
 #include "platform/host/data_directory.hpp"
+#include "platform/host/exit_status.hpp"
+#include "platform/machine.hpp"
+#include "show/show_run.hpp"
 
 namespace dravel {
 namespace {
@@ -57,38 +63,98 @@ TEST(Options, HelpAndVersion) {
   EXPECT_EQ(version_text().rfind("dravel ", 0), 0u);
 }
 
-TEST(Options, WrongOptionsGetOneLine) {
-  const std::vector<std::vector<std::string_view>> wrong = {
-      {"--bogus"},
-      {"bogus"},
-      {"--keys"},                 // no value
-      {"--keys", "\xc3\xa9"},     // not ASCII
-      {"--lpt1", "0"},
-      {"--lpt1", "xyz"},
-      {"--lpt1", "10000"},        // beyond 16 bits
-      {"--sb", "0x260"},
-      {"--sb", "220h"},
-      {"--memory", "64"},
-      {"--memory", "641"},
-      {"--memory", "12k"},
-      {"--esc-at", "-1"},
-      {"--esc-at", ""},
-      {"--snap", "10"},
-      {"--snap", "x:a.png"},
-      {"--snap", "10:a.jpg"},
-      {"--snap", "10:.png"},
-      {"--wav", "a.mp3"},
-      {"--record", "a.avi"},
-      {"--data", ""},
-      {"--headless=yes"},
+// The usual conventions: a value after '=' or as the next argument, a unique
+// prefix of a name, and "--" ending the options. Each parse starts afresh,
+// whatever the one before it left half read.
+TEST(Options, ConventionsOfTheCommandLine) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::uint16_t memory_kib;
+    bool headless;
   };
-  for (const auto& arguments : wrong) {
-    CommandLine c = parse(arguments);
-    SCOPED_TRACE(std::string(arguments[0]));
-    EXPECT_EQ(c.action, CommandLine::Action::error);
-    EXPECT_EQ(c.error.rfind("dravel: ", 0), 0u);
-    EXPECT_EQ(c.error.find('\n'), std::string::npos);
+  const Case cases[] = {
+      {{"--memory=256"}, 256, false},
+      {{"--memory", "256"}, 256, false},
+      {{"--memory", "--headless"}, 0, false},  // the next argument is the value, whatever it looks like
+      {{"--mem", "256", "--head"}, 256, true},
+      {{"--headless", "--"}, 640, true},
+      {{"--"}, 640, false},
+      {{}, 640, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    parse({"-xh", "--memory"});  // stopped in the middle of an argument
+    CommandLine parsed = parse(c.arguments);
+    if (c.memory_kib == 0) {
+      EXPECT_EQ(parsed.action, CommandLine::Action::error);
+      continue;
+    }
+    ASSERT_EQ(parsed.action, CommandLine::Action::run) << parsed.error;
+    EXPECT_EQ(parsed.options.memory_kib, c.memory_kib);
+    EXPECT_EQ(parsed.options.headless, c.headless);
   }
+}
+
+TEST(Options, WrongOptionsGetOneLine) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string_view says;
+  };
+  const Case wrong[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"bogus"}, "unexpected argument 'bogus'"},
+      {{"--", "--headless"}, "unexpected argument '--headless'"},
+      {{"--h"}, "option '--h' is ambiguous: --help or --headless"},
+      {{"--keys"}, "option --keys needs a value"},
+      {{"--headless=yes"}, "option --headless takes no value"},
+      {{"--keys", "\xc3\xa9"}, "only ASCII"},
+      {{"--lpt1", "0"}, "--lpt1 '0'"},
+      {{"--lpt1", "xyz"}, "--lpt1 'xyz'"},
+      {{"--lpt1", "10000"}, "--lpt1 '10000'"},  // beyond 16 bits
+      {{"--sb", "0x260"}, "--sb '0x260'"},
+      {{"--sb", "220h"}, "--sb '220h'"},
+      {{"--memory", "64"}, "--memory '64'"},
+      {{"--memory=641"}, "--memory '641'"},
+      {{"--memory", "12k"}, "--memory '12k'"},
+      {{"--memory="}, "--memory ''"},
+      {{"--esc-at", "-1"}, "--esc-at '-1'"},
+      {{"--esc-at", ""}, "--esc-at ''"},
+      {{"--snap", "10"}, "expected FRAME:FILE.png"},
+      {{"--snap", "x:a.png"}, "expected a frame number"},
+      {{"--snap", "10:a.jpg"}, "expected FRAME:FILE.png"},
+      {{"--snap", "10:.png"}, "expected FRAME:FILE.png"},
+      {{"--wav", "a.mp3"}, "expected FILE.wav"},
+      {{"--record", "a.avi"}, "expected FILE.mp4 or FILE.mkv"},
+      {{"--data", ""}, "expected a directory"},
+  };
+  for (const Case& c : wrong) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.action, CommandLine::Action::error);
+    EXPECT_EQ(parsed.error.rfind("dravel: ", 0), 0u);
+    EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(Options, HelpListsTheStatusesTheProgramExitsWith) {
+  const std::set<int> exits = {0,
+                               window_closed_status,
+                               front_end_failure_status,
+                               usage_status,
+                               exit_file_missing,
+                               exit_file_damaged,
+                               exit_out_of_memory,
+                               exit_no_sound_blaster,
+                               status_input_ended,
+                               stopped_by_signal_status(SIGINT),
+                               stopped_by_signal_status(SIGTERM),
+                               stopped_by_signal_status(SIGHUP)};
+  EXPECT_EQ(testing::statuses_listed(help_text()), exits);
+  EXPECT_NE(help_text().find(std::to_string(exit_file_missing) + " to " + std::to_string(exit_no_sound_blaster)),
+            std::string::npos);
 }
 
 struct TempDirectory {

@@ -27,6 +27,8 @@ struct WaitCase {
   std::uint64_t wait_ends_ms;  // 0: as soon as the reveal is over
 };
 
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
 class PhoneWaitTest : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(PhoneWaitTest, WaitsForTheLowByteToEqualEight) {

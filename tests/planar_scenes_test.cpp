@@ -113,6 +113,8 @@ struct CreditsCase {
   std::uint64_t ends_at_frame;   // of the scene, before its 60-frame fade
 };
 
+void PrintTo(const CreditsCase& c, std::ostream* out) { *out << c.name; }
+
 class CreditsEndTest : public ::testing::TestWithParam<CreditsCase> {};
 
 TEST_P(CreditsEndTest, NeedsTwelveAndChannelTwoAtZeroInTheSameFrame) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Recording a short headless run: two runs give the same file, every frame is in
-# it at the VGA's rate with the sound beside it, and without ffmpeg --record is
-# refused with one line before anything runs.
+# it at the VGA's rate with the sound beside it, progress shows on a terminal
+# only, and without ffmpeg --record is refused with one line before anything runs.
 #
 #   record_test.sh DRAVEL DATA_DIR
 set -uo pipefail
@@ -26,6 +26,7 @@ for n in 1 2; do
     >/dev/null 2>"$work/err$n" </dev/null || fail "run $n: status $? ($(cat "$work/err$n"))"
 done
 cmp -s "$work/run1.mp4" "$work/run2.mp4" || fail "two runs gave different files"
+! grep -q "recording:" "$work/err1" || fail "progress written where standard error is no terminal: $(cat "$work/err1")"
 [ -z "$(ls -A "$work" | grep '^\.')" ] || fail "parts left beside the file: $(ls -A "$work")"
 
 probe() { ffprobe -v error -select_streams "$1" -show_entries "$2" -of csv=p=0 "$work/run1.mp4"; }
@@ -34,6 +35,16 @@ frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=n
 [ "$frames" = 140 ] || fail "$frames frames, expected 140"
 [ "$(probe v stream=width,height)" = "960,720" ] || fail "size $(probe v stream=width,height)"
 [ "$(probe a stream=codec_name,sample_rate)" = "aac,48000" ] || fail "sound $(probe a stream=codec_name,sample_rate)"
+
+# On a terminal the progress stands on one line, rewritten in place, and is gone
+# before the user's screen comes back.
+if command -v script >/dev/null; then
+  command="$(printf '%q ' "$dravel" --headless --keys 36 --data "$data" --esc-at 140 --record "$work/tty.mp4") </dev/null"
+  (cd "$work" && timeout 60 script -qec "$command" "$work/typescript" </dev/null >/dev/null 2>&1)
+  grep -q "recording: frame [0-9]* of about 141" "$work/typescript" || fail "no progress on a terminal"
+  tr -d '\n' <"$work/typescript" | grep -q $'recording: frame [^\e]*\r\e\\[K\e\\[?1049l' ||
+    fail "the progress line was not erased before the screen came back"
+fi
 
 # No ffmpeg on the path.
 out=$(PATH=/nonexistent "$dravel" --headless --keys 36 --data "$data" --record "$work/none.mp4" </dev/null 2>&1)

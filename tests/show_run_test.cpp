@@ -151,6 +151,8 @@ struct EscCase {
   bool held = false;  // pressed and not let go, rather than a tap of one frame
 };
 
+void PrintTo(const EscCase& c, std::ostream* out) { *out << c.name; }
+
 class ShowEscTest : public ShowRunTest, public ::testing::WithParamInterface<EscCase> {};
 
 TEST_P(ShowEscTest, EndsTheShowAndGivesEverythingBack) {
@@ -190,6 +192,8 @@ struct FailureCase {
   int status;
   const char* message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ShowFailureTest : public ShowRunTest, public ::testing::WithParamInterface<FailureCase> {};
 

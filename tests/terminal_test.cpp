@@ -307,5 +307,57 @@ TEST(Terminal, WrapsAtEightyColumnsOnATerminal) {
   EXPECT_NE(output.find(line + "\r\nx"), std::string::npos);
 }
 
+// Standard error on another file for a test's while: progress and notes go there.
+struct StderrOn {
+  int saved = dup(STDERR_FILENO);
+  explicit StderrOn(int fd) { dup2(fd, STDERR_FILENO); }
+  ~StderrOn() {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+};
+
+TEST(Terminal, ProgressStandsBelowTheMenusWhileInGraphics) {
+  Pty pty;
+  std::string output;
+  {
+    StderrOn stderr_on(pty.slave);
+    Terminal terminal(pty.slave, pty.slave);
+    print(terminal, "menu\r\nYour Choise :");
+    terminal.progress("in text mode");  // would break into the menus
+    terminal.mode_set(0x13);
+    terminal.progress("frame 1");
+    terminal.progress("frame 2");
+    terminal.mode_set(0x03);
+    terminal.progress("frame 3");  // text mode again: the program's last words come
+    output = read_all(pty.master);
+  }
+  EXPECT_EQ(output.find("in text mode"), std::string::npos);
+  EXPECT_EQ(output.find("frame 3"), std::string::npos);
+  const std::string below_the_prompt = "Your Choise :\r\n";
+  const auto first = output.find(below_the_prompt + "\r\x1b[Kframe 1");
+  const auto second = output.find("\r\x1b[Kframe 2");
+  const auto cleared = output.find("\r\x1b[K\x1b[?1049l");
+  ASSERT_NE(first, std::string::npos) << output;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, cleared);
+  EXPECT_EQ(output.find("\r\n", first + below_the_prompt.size()), std::string::npos)
+      << "the line is rewritten in place";
+}
+
+TEST(Terminal, NoProgressWhereStandardErrorIsNoTerminal) {
+  Pty pty;
+  Pipe err;
+  {
+    StderrOn stderr_on(err.write_end);
+    Terminal terminal(pty.slave, pty.slave);
+    terminal.mode_set(0x13);
+    terminal.progress("frame 1");
+    terminal.mode_set(0x03);
+  }
+  err.close_write();
+  EXPECT_EQ(read_all(err.read_end), "");
+}
+
 }  // namespace
 }  // namespace dravel

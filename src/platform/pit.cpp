@@ -8,7 +8,7 @@ namespace {
 constexpr std::uint16_t channel0_port = 0x40;
 constexpr std::uint16_t channel2_port = 0x42;
 constexpr std::uint16_t control_port = 0x43;
-constexpr std::uint8_t access_low = 1, access_high = 2, access_low_high = 3;
+constexpr std::uint8_t access_low = 1, access_high = 2;  // else 3: low byte, then high byte
 }  // namespace
 
 void Pit::reset() {

@@ -9,8 +9,9 @@ inline constexpr std::uint8_t scan_break_bit = 0x80;
 
 // The set-1 make code of the key that types `ch` on a US keyboard (0 if none).
 constexpr std::uint8_t scan_code_for(char ch) {
+  // Esc is \033: an octal escape ends after three digits, where "\x1b1" would not.
   constexpr const char* rows[] = {
-      "\x1b" "1234567890-=\b\tqwertyuiop[]\r",  // 0x01 to 0x1C
+      "\0331234567890-=\b\tqwertyuiop[]\r",    // 0x01 to 0x1C
       "asdfghjkl;'`",                           // 0x1E to 0x29
       "\\zxcvbnm,./",                           // 0x2B to 0x35
   };

@@ -1,6 +1,7 @@
 #include "platform/host/audio_output.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -14,9 +15,26 @@ constexpr int target_fill_ms = 20;
 constexpr int device_buffer_samples = 512;
 constexpr int ring_ms = 250;
 
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA back end makes the ALSA library print errors of its own on standard
+// error (eight lines when there is no sound card) before we can say in one what
+// went wrong, and more while the terminal shows the PC's text screen. The library
+// takes a handler for them; ours says nothing. It is found by name, as SDL may load
+// it, so that nothing here needs ALSA; held until SDL is done with it, so that the
+// handler stays.
+void* silence_alsa_errors() {
+  void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(library, "snd_lib_error_set_handler"))) set(&say_nothing);
+  return library;
+}
+
 }  // namespace
 
-AudioOutput::AudioOutput(int source_rate_hz) : source_rate_hz_(source_rate_hz) {
+AudioOutput::AudioOutput(int source_rate_hz) : source_rate_hz_(source_rate_hz), alsa_(silence_alsa_errors()) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     problem_ = SDL_GetError();
     return;
@@ -46,9 +64,11 @@ AudioOutput::AudioOutput(int source_rate_hz) : source_rate_hz_(source_rate_hz) {
 }
 
 AudioOutput::~AudioOutput() {
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (alsa_ != nullptr) dlclose(alsa_);
 }
 
 void AudioOutput::play(std::span<const std::int16_t> samples) {

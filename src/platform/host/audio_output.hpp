@@ -37,8 +37,9 @@ class AudioOutput {
  private:
   static void callback(void* self, std::uint8_t* stream, int length_bytes);
 
-  std::uint32_t device_ = 0;
   int source_rate_hz_;
+  void* alsa_;  // the ALSA library, kept quiet (null where there is none)
+  std::uint32_t device_ = 0;
   int device_rate_hz_ = 0;
   std::size_t target_fill_ = 0;
   std::string problem_;

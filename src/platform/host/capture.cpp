@@ -6,6 +6,17 @@
 #include "platform/png_file.hpp"
 
 namespace dravel {
+namespace {
+
+// The shipped show runs 11,590 to 11,756 frames, by the rate chosen; a scheduled
+// Esc ends it sooner.
+constexpr std::uint64_t usual_show_frames = 11'700;
+
+std::uint64_t usual_frames(const Options& options) {
+  return options.esc_at_frame ? std::min(usual_show_frames - 1, *options.esc_at_frame) + 1 : usual_show_frames;
+}
+
+}  // namespace
 
 Capture::Capture(const Options& options, int audio_rate_hz)
     : snapshots_(options.snapshots), snapshot_written_(snapshots_.size(), false) {
@@ -16,7 +27,10 @@ Capture::Capture(const Options& options, int audio_rate_hz)
       throw std::runtime_error("cannot create " + wav_path_.string());
     }
   }
-  if (options.record_file) recorder_ = std::make_unique<VideoRecorder>(*options.record_file, audio_rate_hz);
+  if (options.record_file) {
+    recorder_ = std::make_unique<VideoRecorder>(*options.record_file, audio_rate_hz);
+    progress_.emplace(usual_frames(options));
+  }
 }
 
 bool Capture::wants_frame(std::uint64_t frame_number) const {
@@ -43,7 +57,10 @@ void Capture::present_frame(std::uint64_t frame_number, const Frame& frame) {
       write_png(snapshots_[i].file, frame);
       snapshot_written_[i] = true;
     }
-    if (recorder_) recorder_->add_frame(frame);
+    if (recorder_) {
+      recorder_->add_frame(frame);
+      frames_recorded_ = frame_number + 1;
+    }
   });
 }
 
@@ -52,6 +69,11 @@ void Capture::add_audio(std::span<const std::int16_t> samples) {
     if (wav_ && !wav_->write(samples)) throw std::runtime_error("cannot write " + wav_path_.string());
     if (recorder_) recorder_->add_audio(samples);
   });
+}
+
+std::optional<std::string> Capture::progress_line(RecordProgress::Clock::time_point now) {
+  if (!progress_ || failure_ || finished_) return std::nullopt;
+  return progress_->redraw(frames_recorded_, now);
 }
 
 std::optional<std::string> Capture::finish() {

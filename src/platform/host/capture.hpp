@@ -10,6 +10,7 @@
 
 #include "platform/frame.hpp"
 #include "platform/host/options.hpp"
+#include "platform/host/record_progress.hpp"
 #include "platform/host/video_recorder.hpp"
 #include "platform/wav_file.hpp"
 
@@ -27,6 +28,8 @@ class Capture {
   bool wants_audio() const { return wav_ != nullptr || recorder_ != nullptr; }
   void present_frame(std::uint64_t frame_number, const Frame& frame);
   void add_audio(std::span<const std::int16_t> samples);
+  // While recording, a line on how far it has come, when it is time to redraw it.
+  std::optional<std::string> progress_line(RecordProgress::Clock::time_point now);
 
   // The first failure, if any (then nothing more is written).
   const std::optional<std::string>& failure() const { return failure_; }
@@ -44,6 +47,8 @@ class Capture {
   std::filesystem::path wav_path_;
   std::unique_ptr<WavFile> wav_;
   std::unique_ptr<VideoRecorder> recorder_;
+  std::optional<RecordProgress> progress_;  // with the recorder
+  std::uint64_t frames_recorded_ = 0;
   std::optional<std::string> failure_;
   bool finished_ = false;
 };

@@ -7,6 +7,7 @@ namespace dravel {
 
 void HeadlessHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
   capture_.present_frame(frame_number, frame);
+  if (auto line = capture_.progress_line(RecordProgress::Clock::now())) terminal_.progress(*line);
 }
 
 void HeadlessHost::take_audio(Machine& pc) {

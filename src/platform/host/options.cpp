@@ -1,10 +1,13 @@
 #include "platform/host/options.hpp"
 
 #include <charconv>
-#include <functional>
-#include <map>
+#include <csignal>
 
+#include "platform/host/exit_status.hpp"
+#include "platform/host/option_parser.hpp"
 #include "platform/host/pc_keys.hpp"
+#include "platform/machine.hpp"
+#include "show/show_run.hpp"
 
 #ifndef DRAVEL_VERSION
 #define DRAVEL_VERSION "0"
@@ -77,48 +80,54 @@ std::vector<KeyStroke> parse_keys(std::string_view text) {
   return keys;
 }
 
-using ValueSetter = std::function<void(Options&, std::string_view)>;
-using FlagSetter = std::function<void(Options&)>;
+// One option of `dravel` and what it does to the command line.
+struct OptionRule {
+  OptionSpec spec;
+  void (*apply)(CommandLine&, std::string_view value);
+};
 
-const std::map<std::string_view, ValueSetter>& value_options() {
-  static const std::map<std::string_view, ValueSetter> table = {
-      {"--keys", [](Options& o, std::string_view v) { o.keys = parse_keys(v); }},
-      {"--data", [](Options& o, std::string_view v) {
-         if (v.empty()) throw BadValue{"expected a directory"};
-         o.data_directory = std::filesystem::path(v);
-       }},
-      {"--lpt1", [](Options& o, std::string_view v) { o.lpt1_port = parse_port(v); }},
-      {"--lpt2", [](Options& o, std::string_view v) { o.lpt2_port = parse_port(v); }},
-      {"--sb", [](Options& o, std::string_view v) { o.sound_blaster_base = parse_sound_blaster(v); }},
-      {"--memory", [](Options& o, std::string_view v) {
-         auto kib = parse_number<std::uint16_t>(v, 10);
-         if (!kib || *kib < smallest_memory_kib || *kib > largest_memory_kib) {
-           throw BadValue{"expected KiB from 128 to 640"};
-         }
-         o.memory_kib = *kib;
-       }},
-      {"--esc-at", [](Options& o, std::string_view v) { o.esc_at_frame = parse_frame(v); }},
-      {"--snap", [](Options& o, std::string_view v) { o.snapshots.push_back(parse_snapshot(v)); }},
-      {"--wav", [](Options& o, std::string_view v) {
-         if (!has_extension(v, {".wav"})) throw BadValue{"expected FILE.wav"};
-         o.wav_file = std::filesystem::path(v);
-       }},
-      {"--record", [](Options& o, std::string_view v) {
-         if (!has_extension(v, {".mp4", ".mkv"})) throw BadValue{"expected FILE.mp4 or FILE.mkv"};
-         o.record_file = std::filesystem::path(v);
-       }},
-  };
-  return table;
-}
-
-const std::map<std::string_view, FlagSetter>& flag_options() {
-  static const std::map<std::string_view, FlagSetter> table = {
-      {"--headless", [](Options& o) { o.headless = true; }},
-      {"--integer-scale", [](Options& o) { o.integer_scale = true; }},
-      {"--fullscreen", [](Options& o) { o.fullscreen = true; }},
-  };
-  return table;
-}
+constexpr OptionRule option_rules[] = {
+    {{.name = "help", .short_name = 'h'},
+     [](CommandLine& c, std::string_view) { c.action = CommandLine::Action::help; }},
+    {{.name = "version"}, [](CommandLine& c, std::string_view) { c.action = CommandLine::Action::version; }},
+    {{.name = "keys", .takes_value = true}, [](CommandLine& c, std::string_view v) { c.options.keys = parse_keys(v); }},
+    {{.name = "data", .takes_value = true},
+     [](CommandLine& c, std::string_view v) {
+       if (v.empty()) throw BadValue{"expected a directory"};
+       c.options.data_directory = std::filesystem::path(v);
+     }},
+    {{.name = "lpt1", .takes_value = true},
+     [](CommandLine& c, std::string_view v) { c.options.lpt1_port = parse_port(v); }},
+    {{.name = "lpt2", .takes_value = true},
+     [](CommandLine& c, std::string_view v) { c.options.lpt2_port = parse_port(v); }},
+    {{.name = "sb", .takes_value = true},
+     [](CommandLine& c, std::string_view v) { c.options.sound_blaster_base = parse_sound_blaster(v); }},
+    {{.name = "memory", .takes_value = true},
+     [](CommandLine& c, std::string_view v) {
+       auto kib = parse_number<std::uint16_t>(v, 10);
+       if (!kib || *kib < smallest_memory_kib || *kib > largest_memory_kib) {
+         throw BadValue{"expected KiB from 128 to 640"};
+       }
+       c.options.memory_kib = *kib;
+     }},
+    {{.name = "esc-at", .takes_value = true},
+     [](CommandLine& c, std::string_view v) { c.options.esc_at_frame = parse_frame(v); }},
+    {{.name = "snap", .takes_value = true},
+     [](CommandLine& c, std::string_view v) { c.options.snapshots.push_back(parse_snapshot(v)); }},
+    {{.name = "wav", .takes_value = true},
+     [](CommandLine& c, std::string_view v) {
+       if (!has_extension(v, {".wav"})) throw BadValue{"expected FILE.wav"};
+       c.options.wav_file = std::filesystem::path(v);
+     }},
+    {{.name = "record", .takes_value = true},
+     [](CommandLine& c, std::string_view v) {
+       if (!has_extension(v, {".mp4", ".mkv"})) throw BadValue{"expected FILE.mp4 or FILE.mkv"};
+       c.options.record_file = std::filesystem::path(v);
+     }},
+    {{.name = "headless"}, [](CommandLine& c, std::string_view) { c.options.headless = true; }},
+    {{.name = "integer-scale"}, [](CommandLine& c, std::string_view) { c.options.integer_scale = true; }},
+    {{.name = "fullscreen"}, [](CommandLine& c, std::string_view) { c.options.fullscreen = true; }},
+};
 
 CommandLine error(std::string message) {
   return CommandLine{CommandLine::Action::error, {}, "dravel: " + message + " (see dravel --help)"};
@@ -127,43 +136,31 @@ CommandLine error(std::string message) {
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments) {
-  CommandLine command_line;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    if (argument == "--help" || argument == "-h") return {CommandLine::Action::help, {}, {}};
-    if (argument == "--version") return {CommandLine::Action::version, {}, {}};
+  std::vector<OptionSpec> specs;
+  for (const OptionRule& rule : option_rules) specs.push_back(rule.spec);
+  ParsedArguments parsed = parse_arguments(specs, arguments);
+  if (!parsed.error.empty()) return error(parsed.error);
 
-    std::string_view name = argument;
-    std::optional<std::string_view> inline_value;
-    if (auto equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
-      name = argument.substr(0, equals);
-      inline_value = argument.substr(equals + 1);
-    }
-    if (auto flag = flag_options().find(name); flag != flag_options().end()) {
-      if (inline_value) return error("option " + std::string(name) + " takes no value");
-      flag->second(command_line.options);
-      continue;
-    }
-    auto setter = value_options().find(name);
-    if (setter == value_options().end()) return error("unknown option '" + std::string(argument) + "'");
-    std::string_view value;
-    if (inline_value) {
-      value = *inline_value;
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return error("option " + std::string(name) + " needs a value");
-    }
+  // In the order given, so that --help is taken up to the first wrong value.
+  CommandLine command_line;
+  for (const ParsedArguments::Option& option : parsed.options) {
+    const OptionRule& rule = option_rules[option.spec];
     try {
-      setter->second(command_line.options, value);
+      rule.apply(command_line, option.value);
     } catch (const BadValue& bad) {
-      return error(std::string(name) + " '" + std::string(value) + "': " + bad.why);
+      return error("--" + std::string(rule.spec.name) + " '" + option.value + "': " + bad.why);
     }
+    if (command_line.action != CommandLine::Action::run) return {command_line.action, {}, {}};
   }
+  if (!parsed.operands.empty()) return error("unexpected argument '" + parsed.operands.front() + "'");
   return command_line;
 }
 
+// The statuses come from the constants the program exits with, so that the two
+// cannot drift apart.
 std::string help_text() {
+  const auto s = [](int status) { return std::to_string(status); };
+  static_assert(window_closed_status == 0, "the table gives the show's end and the closed window one row");
   return R"(Usage: dravel [OPTION]...
 Runs the Dravel music demo on a virtual PC: a window with sound, or headless.
 
@@ -179,7 +176,8 @@ The PC:
 Keys:
   --keys TEXT           type TEXT first (e.g. --keys 36), then read keys from
                         standard input; a key needed after input has ended ends
-                        the run with status 66
+                        the run with status )" +
+         s(status_input_ended) + R"(
   --esc-at FRAME        press Esc at the start of that frame (70.086 frames a
                         second from power-on; the key is released a frame later)
 
@@ -199,12 +197,19 @@ Output:
   --help                show this help and exit
   --version             show the version and exit
 
-Exit status: 0 after the show (or when the window was closed); 2 to 5 when
-the demo could not run (a data file missing or damaged, memory, no Sound
-Blaster); 2 also for a wrong option; 1 for a front-end failure (no display,
-no ffmpeg, a file not written); 66 when a key was needed after input ended;
-130, 143, 129 when ended by SIGINT (Ctrl-C), SIGTERM, SIGHUP.
-)";
+Exit status:
+)" + exit_status_row("0", "the show ended (by itself or by Esc), or the window was closed") +
+         exit_status_row(s(front_end_failure_status),
+                         "a front-end failure: no display, no ffmpeg, a file not written") +
+         exit_status_row(s(usage_status), "a wrong option, or a --data directory that does not exist") +
+         exit_status_row(s(exit_file_missing) + " to " + s(exit_no_sound_blaster),
+                         "the demo could not run: a data file missing or unreadable (" + s(exit_file_missing) +
+                             "),\ntoo short or damaged (" + s(exit_file_damaged) + "), not enough memory (" +
+                             s(exit_out_of_memory) + "), no Sound\nBlaster (" + s(exit_no_sound_blaster) + ")") +
+         exit_status_row(s(status_input_ended), "a key was needed after input had ended") +
+         exit_status_row(s(stopped_by_signal_status(SIGINT)) + ", " + s(stopped_by_signal_status(SIGTERM)) + ", " +
+                             s(stopped_by_signal_status(SIGHUP)),
+                         "ended by SIGINT (Ctrl-C), SIGTERM, SIGHUP");
 }
 
 std::string version_text() { return "dravel " DRAVEL_VERSION "\n"; }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/host/exit_status.hpp"
+
 namespace dravel {
 namespace {
 
@@ -46,7 +48,7 @@ void on_stop_signal(int number) {
       if (e.output_fd >= 0) write_all_async_safe(e.output_fd, e.output_bytes.data(), e.output_bytes.size());
       if (e.input_fd >= 0) tcsetattr(e.input_fd, TCSAFLUSH, &e.input_settings);
     }
-    _exit(128 + state.signal_number);
+    _exit(stopped_by_signal_status(state.signal_number));
   }
   state.signal_number = number;
   char byte = 1;
@@ -86,7 +88,7 @@ StopSignals::~StopSignals() {
 
 int StopSignals::requested_status() const {
   int number = state.signal_number;
-  return number == 0 ? 0 : 128 + number;
+  return number == 0 ? 0 : stopped_by_signal_status(number);
 }
 
 int StopSignals::wake_fd() const { return state.pipe_read; }

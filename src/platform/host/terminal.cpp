@@ -1,10 +1,13 @@
 #include "platform/host/terminal.hpp"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "platform/host/cp437.hpp"
 #include "platform/host/terminal_keys.hpp"
@@ -14,6 +17,7 @@ namespace {
 
 constexpr const char* enter_alternate_screen = "\x1b[?1049h\x1b[H\x1b[2J";
 constexpr const char* leave_alternate_screen_sequence = "\x1b[?1049l";
+constexpr const char* erase_line = "\r\x1b[K";
 constexpr int text_columns = 80;
 constexpr std::uint8_t text_mode = 0x03;
 // How long the bytes of one ESC sequence may take to arrive; a lone ESC is Esc.
@@ -85,6 +89,7 @@ void Terminal::mode_set(std::uint8_t mode) {
     screen_used_ = true;
     return;
   }
+  clear_progress();
   // The BIOS sets text mode at power-on too; only a later set is the program
   // putting the screen back.
   if (screen_used_ && alternate_screen_) {
@@ -179,15 +184,44 @@ Terminal::KeyWait Terminal::wait_key(int wake_fd) {
 }
 
 void Terminal::note(const std::string& line) {
+  clear_progress();
   flush();
   std::string text = line + (isatty(STDERR_FILENO) ? "\r\n" : "\n");
   write_fully(STDERR_FILENO, text.data(), text.size());
   if (alternate_screen_ && isatty(STDERR_FILENO)) notes_after_run_.push_back(line);
 }
 
+void Terminal::progress(const std::string& line) {
+  if (!graphics_mode_ || !isatty(STDERR_FILENO)) return;
+  flush();
+  std::string text;
+  if (!progress_shown_ && output_is_terminal_ && column_ != 0) {
+    text = "\r\n";  // below the PC's last line, which is held until text mode returns
+    column_ = 0;
+  }
+  // A line wider than the terminal would wrap, and then the erase would reach
+  // only its last part.
+  winsize size{};
+  std::string_view shown = line;
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && shown.size() >= size.ws_col) {
+    shown = shown.substr(0, size.ws_col - 1u);
+  }
+  text += erase_line;
+  text += shown;
+  write_fully(STDERR_FILENO, text.data(), text.size());
+  progress_shown_ = true;
+}
+
+void Terminal::clear_progress() {
+  if (!progress_shown_) return;
+  write_fully(STDERR_FILENO, erase_line, std::strlen(erase_line));
+  progress_shown_ = false;
+}
+
 void Terminal::restore() {
   if (restored_) return;
   restored_ = true;
+  clear_progress();
   flush();
   if (alternate_screen_) leave_alternate_screen();
   write_bytes(after_run_);

@@ -50,6 +50,11 @@ class Terminal {
   // A message for the user outside the PC's screen (stderr). On a terminal it is
   // shown now and, if the alternate screen is up, again after the run so it stays.
   void note(const std::string& line);
+  // A line of progress on stderr, where that is a terminal, rewritten in place.
+  // It shows only while a graphics mode is set, when the PC's text stands still,
+  // below that text; it goes at the return to text mode, a note and `restore`.
+  void progress(const std::string& line);
+  void clear_progress();
 
   void restore();
   EmergencyRestore emergency_restore() const;
@@ -69,6 +74,7 @@ class Terminal {
   bool graphics_mode_ = false;
   bool screen_used_ = false;  // printed on, or a graphics mode set
   bool restored_ = false;
+  bool progress_shown_ = false;
   int column_ = 0;
   std::string out_;            // written at the next flush
   std::string after_run_;      // written after leaving the alternate screen

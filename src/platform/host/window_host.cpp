@@ -320,6 +320,7 @@ bool WindowHost::wants_frame(std::uint64_t frame_number) {
 
 void WindowHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
   capture_.present_frame(frame_number, frame);
+  if (auto line = capture_.progress_line(RecordProgress::Clock::now())) terminal_.progress(*line);
   if (!showing_) return;
   if (frame.graphics == last_sent_->graphics && frame.pixels == last_sent_->pixels) return;
   *last_sent_ = frame;
