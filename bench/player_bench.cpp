@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "module_fixture.hpp"
-#include "platform/host/module_playback.hpp"
+#include "host/module_playback.hpp"
 
 namespace dravel {
 namespace {

@@ -124,7 +124,7 @@ else
   echo "(no $build/dravel: the show's figures are skipped)"
 fi
 
-play=src/platform/host/dravel-play
+play=dravel-play
 if [[ -x $build/$play ]]; then
   for device in sb lpt1 speaker; do
     rate=25

@@ -1,4 +1,4 @@
-#include "platform/host/audio_ring.hpp"
+#include "host/audio_ring.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/host/options.hpp"
+#include "host/options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "help_statuses.hpp"
-#include "platform/host/data_directory.hpp"
-#include "platform/host/exit_status.hpp"
+#include "host/data_directory.hpp"
+#include "host/exit_status.hpp"
 #include "platform/machine.hpp"
 #include "show/show_run.hpp"
 

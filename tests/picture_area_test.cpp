@@ -1,4 +1,4 @@
-#include "platform/host/picture_area.hpp"
+#include "host/picture_area.hpp"
 
 #include <gtest/gtest.h>
 

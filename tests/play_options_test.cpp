@@ -1,4 +1,4 @@
-#include "platform/host/play_options.hpp"
+#include "host/play_options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "help_statuses.hpp"
-#include "platform/host/exit_status.hpp"
+#include "host/exit_status.hpp"
 
 namespace dravel {
 namespace {

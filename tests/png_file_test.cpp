@@ -1,4 +1,4 @@
-#include "platform/png_file.hpp"
+#include "host/png_file.hpp"
 
 #include <png.h>
 #include <gtest/gtest.h>

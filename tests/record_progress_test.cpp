@@ -1,4 +1,4 @@
-#include "platform/host/record_progress.hpp"
+#include "host/record_progress.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "module_fixture.hpp"
-#include "platform/wav_file.hpp"
+#include "host/wav_file.hpp"
 
 namespace dravel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host/resampler.hpp"
+#include "host/resampler.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/host/scene_log.hpp"
+#include "host/scene_log.hpp"
 
 #include <gtest/gtest.h>
 

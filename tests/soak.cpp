@@ -30,7 +30,7 @@
 
 #include "graphics/display_control.hpp"
 #include "graphics/scroller.hpp"
-#include "platform/host/module_playback.hpp"
+#include "host/module_playback.hpp"
 #include "platform/machine.hpp"
 #include "player/mixer.hpp"
 #include "player/output_devices.hpp"

@@ -1,4 +1,4 @@
-#include "platform/host/terminal.hpp"
+#include "host/terminal.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/cp437.hpp"
-#include "platform/host/pc_keys.hpp"
-#include "platform/host/terminal_keys.hpp"
+#include "host/cp437.hpp"
+#include "host/pc_keys.hpp"
+#include "host/terminal_keys.hpp"
 
 namespace dravel {
 namespace {

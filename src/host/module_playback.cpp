@@ -1,0 +1,86 @@
+#include "host/module_playback.hpp"
+
+#include <algorithm>
+
+#include "player/mixer.hpp"
+#include "player/module_loader.hpp"
+#include "player/output_devices.hpp"
+
+namespace dravel {
+
+namespace {
+
+constexpr std::uint16_t program_paragraphs = 0x1000;  // the program keeps 64 KiB
+constexpr std::size_t max_file_name = 127;
+
+MachineConfig config_for(const std::filesystem::path& module_file) {
+  MachineConfig config;
+  config.data_directory = module_file.has_parent_path() ? module_file.parent_path() : ".";
+  return config;
+}
+
+PlayerData& place_player_data(Machine& pc) {
+  Registers r;
+  r.ax = 0x4A00;
+  r.es = pc.program_segment();
+  r.bx = program_paragraphs;
+  pc.int21(r);
+  return pc.memory.place<PlayerData>(pc.program_segment());
+}
+
+// The file's DOS name, zero-terminated, in the program's memory after the player data.
+FarPointer place_file_name(Machine& pc, const std::filesystem::path& module_file) {
+  const FarPointer at{std::uint16_t(pc.program_segment() + (sizeof(PlayerData) + 15) / 16), 0};
+  const std::string name = module_file.filename().string().substr(0, max_file_name);
+  for (std::size_t i = 0; i <= name.size(); ++i)
+    pc.memory.write8({at.segment, std::uint16_t(i)}, i < name.size() ? std::uint8_t(name[i]) : 0);
+  return at;
+}
+
+}  // namespace
+
+std::optional<SoundOutput> sound_output_named(std::string_view name) {
+  if (name == "lpt1") return SoundOutput::lpt1;
+  if (name == "lpt2") return SoundOutput::lpt2;
+  if (name == "sb") return SoundOutput::sound_blaster;
+  if (name == "speaker") return SoundOutput::speaker;
+  return std::nullopt;
+}
+
+ModulePlayback::ModulePlayback(const std::filesystem::path& module_file, SoundOutput output,
+                               std::uint8_t rate_khz)
+    : machine_(config_for(module_file), host_),
+      player_(place_player_data(machine_)),
+      file_name_(place_file_name(machine_, module_file)) {
+  build_volume_tables(player_);
+  install_player_routines(machine_, player_);
+  switch (output) {
+    case SoundOutput::lpt1: player_.OutputDevice = machine_.memory.read16(bda_lpt1); break;
+    case SoundOutput::lpt2: player_.OutputDevice = machine_.memory.read16(bda_lpt2); break;
+    case SoundOutput::sound_blaster: player_.OutputDevice = 1; break;
+    case SoundOutput::speaker: player_.OutputDevice = 2; break;
+  }
+  player_.PlaybackRate = rate_khz;
+  allocate_pattern_block(machine_, player_);
+}
+
+std::uint16_t ModulePlayback::load() { return load_module(machine_, player_, file_name_); }
+
+bool ModulePlayback::start() {
+  machine_.audio.enable(true);
+  std::vector<std::int16_t> none;
+  machine_.audio.render_until(machine_.now(), none);  // the recording starts here
+  return start_playback(machine_, player_);
+}
+
+void ModulePlayback::play(Ticks duration, std::vector<std::int16_t>& pcm) {
+  const Ticks end = machine_.now() + duration;
+  machine_.advance_to(end);
+  machine_.audio.render_until(end, pcm);
+}
+
+std::uint32_t ModulePlayback::song_position() const {
+  return std::uint32_t{player_.order_position} << 16 | player_.row;
+}
+
+}  // namespace dravel

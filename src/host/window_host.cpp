@@ -1,0 +1,419 @@
+#include "host/window_host.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+#include "host/exit_status.hpp"
+#include "host/pc_keys.hpp"
+#include "host/picture_area.hpp"
+#include "host/sdl_key_map.hpp"
+#include "platform/machine.hpp"
+#include "host/png_file.hpp"
+
+namespace dravel {
+namespace {
+
+constexpr int audio_rate_hz = 48'000;
+// A 320 x 200 picture on a 4:3 screen: 320 x 240 in square pixels.
+constexpr int aspect_width = 4;
+constexpr int aspect_height = 3;
+// Screenshots at 1600 x 1200: five device pixels across each dot and three down
+// each scan line, so the 4:3 picture stays sharp.
+constexpr int screenshot_width = 1600;
+// Host-clock pacing: beyond this the clocks are re-aligned instead of caught up.
+constexpr auto clock_slack = std::chrono::milliseconds(200);
+// The most one retrace waits for the sound card, should the card stop consuming.
+constexpr auto longest_audio_wait = std::chrono::milliseconds(100);
+
+std::optional<KeyStroke> key_for_event(const SDL_KeyboardEvent& key) {
+  std::uint8_t make = pc_make_code(key.keysym.scancode);
+  if (make == 0) return std::nullopt;
+  bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+  bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  std::uint8_t plain = character_for_scan_code(make, false, false);
+  bool letter = plain >= 'a' && plain <= 'z';
+  if ((key.keysym.mod & KMOD_CAPS) && letter) shift = !shift;  // Caps Lock shifts letters only
+  return KeyStroke{make, character_for_scan_code(make, shift, ctrl)};
+}
+
+// OpenGL drawn by the CPU (Mesa's llvmpipe and softpipe, as on a virtual display)
+// costs far more than SDL's own software renderer for the same picture.
+bool renders_on_the_cpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned gl_renderer = 0x1F01;
+  const unsigned char* name = get_string ? get_string(gl_renderer) : nullptr;
+  if (!name) return false;
+  std::string_view renderer_name(reinterpret_cast<const char*>(name));
+  for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (renderer_name.find(software) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+WindowHost::Display::Display() {
+  // The stop signals are ours: Ctrl-C must end the run along its stop order.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    // No desktop: only the console's own display could still show the window.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+  }
+  std::string problem;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    problem = SDL_GetError();
+  } else if (!driver_chosen && (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" ||
+                                std::string_view(SDL_GetCurrentVideoDriver()) == "dummy")) {
+    // SDL falls back to drawing nowhere; nobody would see the show.
+    problem = "no desktop to show a window on";
+    SDL_Quit();
+  }
+  if (!problem.empty()) {
+    throw std::runtime_error("no display to open a window on (" + problem + "); use --headless to run without one");
+  }
+}
+
+WindowHost::Display::~Display() { SDL_Quit(); }
+
+WindowHost::WindowHost(const Display&, WindowSettings settings, Terminal& terminal, HostInput& input,
+                       Capture& capture)
+    : settings_(settings), terminal_(terminal), input_(input), capture_(capture), audio_(audio_rate_hz) {
+  wake_event_ = SDL_RegisterEvents(1);
+  if (!audio_.available()) {
+    terminal_.note("dravel: no sound device (" + audio_.problem() + "); the show goes on silently");
+  }
+}
+
+WindowHost::~WindowHost() { close_window(); }
+
+// --- SDL's thread ---
+
+void WindowHost::run(const std::function<void()>& program) {
+  std::thread emulation([&] {
+    program();
+    {
+      std::lock_guard lock(mutex_);
+      program_ended_ = true;
+    }
+    changed_.notify_all();
+    wake_main_thread();
+  });
+
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return window_wanted_ || program_ended_; });
+  }
+  bool ended;
+  {
+    std::lock_guard lock(mutex_);
+    ended = program_ended_;
+  }
+  if (!ended && !open_window()) {
+    request_stop(front_end_failure_status, std::string("cannot open the window: ") + SDL_GetError());
+  }
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (program_ended_) break;
+    }
+    // Sleep until an event (a new frame wakes us too), or until a frame that came
+    // too soon after the last present may be shown.
+    int timeout_ms = 250;
+    auto now = std::chrono::steady_clock::now();
+    if (window_ && next_present_ > now && fresh_frame_waiting()) {
+      timeout_ms = int(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count());
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+      handle_event(event);
+      while (SDL_PollEvent(&event)) handle_event(event);
+    }
+    if (window_ && std::chrono::steady_clock::now() >= next_present_) render();
+  }
+  emulation.join();
+  close_window();
+}
+
+bool WindowHost::open_window() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Three times 320 across (960 x 720, or 960 x 800 at whole factors), or twice
+  // on a small desktop.
+  int columns = 3;
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && (desktop.w < 960 || desktop.h < 800 + 64)) columns = 2;
+  int width = columns * Frame::width;
+  int height = settings_.integer_scale ? (columns - 1) * Frame::height : width * aspect_height / aspect_width;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Dravel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_, Frame::width, Frame::width * aspect_height / aspect_width);
+
+  // The best renderer the driver offers, then without vsync, then software.
+  const Uint32 attempts[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_ACCELERATED,
+                             SDL_RENDERER_SOFTWARE};
+  bool software_only = false;
+  for (Uint32 renderer_flags : attempts) {
+    if (software_only && renderer_flags != SDL_RENDERER_SOFTWARE) continue;
+    renderer_ = SDL_CreateRenderer(window_, -1, renderer_flags);
+    if (!renderer_) continue;
+    if (renderer_flags != SDL_RENDERER_SOFTWARE && renders_on_the_cpu(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's pixels without OpenGL too
+      software_only = true;
+      continue;
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, Frame::width,
+                                 Frame::height);
+    if (texture_) break;
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (!texture_) return false;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_DisplayMode mode{};
+  int refresh_hz = 60;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
+    refresh_hz = mode.refresh_rate;
+  }
+  refresh_period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
+                    refresh_hz;
+  redraw_ = true;
+  render();
+  return true;
+}
+
+void WindowHost::close_window() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void WindowHost::handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      request_stop(window_closed_status, "");
+      return;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_stop(window_closed_status, "");
+      redraw_ = true;
+      return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const SDL_KeyboardEvent& key = event.key;
+      bool pressed = event.type == SDL_KEYDOWN;
+      if (key.keysym.scancode == SDL_SCANCODE_F12) {
+        if (pressed && !key.repeat) save_screenshot();
+        return;
+      }
+      if (key.keysym.scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
+        if (pressed && !key.repeat) {
+          bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        return;
+      }
+      if (key.repeat) return;
+      if (auto stroke = key_for_event(key)) {
+        std::lock_guard lock(mutex_);
+        keys_.push_back(KeyEvent{*stroke, pressed});
+      }
+      return;
+    }
+    default:
+      if (event.type == wake_event_) wake_pending_ = false;
+  }
+}
+
+bool WindowHost::fresh_frame_waiting() {
+  std::lock_guard lock(mutex_);
+  return latest_fresh_;
+}
+
+void WindowHost::render() {
+  bool fresh = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (latest_fresh_) {
+      std::swap(latest_, shown_);
+      latest_fresh_ = false;
+      fresh = true;
+    }
+  }
+  if (!fresh && !redraw_) return;
+  redraw_ = false;
+  if (fresh) SDL_UpdateTexture(texture_, nullptr, shown_->pixels.data(), Frame::width * 4);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (shown_->graphics) {
+    PictureArea p = picture_area(width, height, settings_.integer_scale);
+    SDL_Rect area{p.x, p.y, p.width, p.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+  }
+  SDL_RenderPresent(renderer_);  // with vsync: waits for the display's next refresh
+  if (!vsync_) next_present_ = std::chrono::steady_clock::now() + refresh_period_;
+}
+
+void WindowHost::save_screenshot() {
+  static_assert(screenshot_width * aspect_height % aspect_width == 0);
+  std::error_code error;
+  std::filesystem::path directory = std::filesystem::current_path(error);
+  std::filesystem::path file;
+  for (int n = 1; n < 10000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "dravel-%04d.png", n);
+    file = directory / name;
+    if (!std::filesystem::exists(file, error)) break;
+  }
+  std::string note;
+  try {
+    write_png_4_3(file, *shown_, screenshot_width);
+    note = "dravel: screenshot saved to " + file.string();
+  } catch (const std::exception& e) {
+    note = std::string("dravel: screenshot not saved: ") + e.what();
+  }
+  std::lock_guard lock(mutex_);
+  notes_.push_back(note);
+}
+
+void WindowHost::request_stop(int status, std::string reason) {
+  std::lock_guard lock(mutex_);
+  if (stop_requested_) return;
+  stop_status_ = status;
+  stop_reason_ = std::move(reason);
+  stop_requested_ = true;
+}
+
+void WindowHost::wake_main_thread() {
+  if (wake_pending_.exchange(true)) return;
+  SDL_Event event{};
+  event.type = wake_event_;
+  SDL_PushEvent(&event);
+}
+
+// --- the emulation thread ---
+
+bool WindowHost::wants_frame(std::uint64_t frame_number) {
+  return showing_ || capture_.wants_frame(frame_number);
+}
+
+void WindowHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
+  capture_.present_frame(frame_number, frame);
+  if (auto line = capture_.progress_line(RecordProgress::Clock::now())) terminal_.progress(*line);
+  if (!showing_) return;
+  if (frame.graphics == last_sent_->graphics && frame.pixels == last_sent_->pixels) return;
+  *last_sent_ = frame;
+  {
+    std::lock_guard lock(mutex_);
+    *latest_ = frame;
+    latest_fresh_ = true;
+  }
+  wake_main_thread();
+}
+
+void WindowHost::mode_set(std::uint8_t mode) {
+  terminal_.mode_set(mode);
+  if (mode == 0x03 || showing_) return;
+  showing_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    window_wanted_ = true;
+  }
+  changed_.notify_all();
+}
+
+void WindowHost::take_audio(Machine& pc) {
+  if (!wants_audio()) return;
+  pcm_.clear();
+  pc.audio.render_until(pc.now(), pcm_);
+  capture_.add_audio(pcm_);
+  audio_.play(pcm_);
+}
+
+void WindowHost::retrace(std::uint64_t, Machine& pc) {
+  take_audio(pc);
+  if (capture_.failure()) {
+    pc.power_off(front_end_failure_status, *capture_.failure());
+    return;
+  }
+  std::vector<KeyEvent> keys;
+  std::vector<std::string> notes;
+  {
+    std::lock_guard lock(mutex_);
+    if (stop_requested_) {
+      pc.power_off(stop_status_, stop_reason_);
+      return;
+    }
+    keys.swap(keys_);
+    notes.swap(notes_);
+  }
+  for (const std::string& note : notes) terminal_.note(note);
+  for (const KeyEvent& e : keys) {
+    if (e.pressed) {
+      pc.press_key(e.key);
+    } else {
+      pc.release_key(e.key);
+    }
+  }
+  input_.poll(pc);
+  pace(pc);
+}
+
+void WindowHost::pace(Machine& pc) {
+  if (!audio_.available()) {
+    pace_by_clock(pc);
+    return;
+  }
+  // The sound card drains the ring at its own rate; wait while it holds more than
+  // its target. Sleeping, never spinning.
+  auto waited = std::chrono::steady_clock::duration::zero();
+  while (!stop_requested_ && !input_.stop_pending() && waited < longest_audio_wait) {
+    auto ahead = audio_.time_ahead();
+    if (ahead <= std::chrono::microseconds(0)) return;
+    auto nap = std::min<std::chrono::steady_clock::duration>(ahead, std::chrono::milliseconds(10));
+    auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(nap);
+    waited += std::chrono::steady_clock::now() - start;
+  }
+}
+
+void WindowHost::pace_by_clock(Machine& pc) {
+  constexpr Ticks ticks_per_millisecond = ticks_per_second / 1000;
+  constexpr Ticks longest_span = 3600 * ticks_per_second;  // keeps the product below in range
+  auto now = std::chrono::steady_clock::now();
+  Ticks ticks = pc.now();
+  Ticks elapsed = ticks - anchor_ticks_;
+  auto due = anchor_time_ + std::chrono::microseconds(elapsed * 1000 / ticks_per_millisecond);
+  if (!clock_anchored_ || ticks < anchor_ticks_ || elapsed > longest_span || due > now + clock_slack ||
+      due + clock_slack < now) {
+    // First retrace, or the machine's clock jumped (a long wait for a key).
+    clock_anchored_ = true;
+    anchor_time_ = now;
+    anchor_ticks_ = ticks;
+    return;
+  }
+  if (due > now) std::this_thread::sleep_until(due);
+}
+
+}  // namespace dravel

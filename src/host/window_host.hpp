@@ -1,0 +1,138 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host.hpp"
+#include "host/audio_output.hpp"
+#include "host/capture.hpp"
+#include "host/host_input.hpp"
+#include "host/terminal.hpp"
+#include "platform/virtual_time.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace dravel {
+
+struct WindowSettings {
+  bool integer_scale = false;
+  bool fullscreen = false;
+};
+
+// The show in a window with sound, in real time. The program runs on an emulation
+// thread paced by the sound card; this (SDL's) thread opens the window at the
+// first graphics mode set and shows the newest composed frame at the display's own
+// rate, so 70 Hz content on a 60 Hz display drops a frame now and then and the
+// emulation never waits for the display. Keys in the window reach the keyboard
+// port as scan codes. Closing the window ends the run with status 0, along the
+// program's stop order.
+class WindowHost : public Host {
+ public:
+  // SDL's video, which the host needs for its whole life: made first, so that a
+  // missing display is reported before the terminal is taken over.
+  class Display {
+   public:
+    // Throws std::runtime_error naming --headless when there is no display.
+    Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+  };
+
+  // Opens the sound device (without one it says so once and paces by the host
+  // clock); the window opens with the first graphics mode.
+  WindowHost(const Display& display, WindowSettings settings, Terminal& terminal, HostInput& input,
+             Capture& capture);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Runs `program` on the emulation thread while this thread runs the window;
+  // returns once the program has ended.
+  void run(const std::function<void()>& program);
+
+  bool wants_audio() const { return audio_.available() || capture_.wants_audio(); }
+  // Sound up to the machine's present (also for the end of the run).
+  void take_audio(Machine& pc);
+
+  // Host, called on the emulation thread.
+  bool wants_frame(std::uint64_t frame_number) override;
+  void present_frame(std::uint64_t frame_number, const Frame& frame) override;
+  void retrace(std::uint64_t frame_number, Machine& pc) override;
+  std::optional<KeyStroke> wait_key(Machine& pc) override { return input_.wait_key(pc); }
+  void text_output(std::uint8_t cp437) override { terminal_.text_output(cp437); }
+  void mode_set(std::uint8_t mode) override;
+
+ private:
+  struct KeyEvent {
+    KeyStroke key;
+    bool pressed;
+  };
+
+  // SDL's thread.
+  bool open_window();
+  void close_window();
+  void handle_event(const SDL_Event& event);
+  bool fresh_frame_waiting();
+  void render();
+  void save_screenshot();
+  void request_stop(int status, std::string reason);
+  void wake_main_thread();
+
+  // The emulation thread.
+  void pace(Machine& pc);
+  void pace_by_clock(Machine& pc);
+
+  WindowSettings settings_;
+  Terminal& terminal_;
+  HostInput& input_;
+  Capture& capture_;
+  AudioOutput audio_;
+  std::uint32_t wake_event_ = 0;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();  // SDL's thread
+  bool redraw_ = false;
+  // Without vsync, presents are spaced by the display's refresh period.
+  bool vsync_ = false;
+  std::chrono::steady_clock::duration refresh_period_{};
+  std::chrono::steady_clock::time_point next_present_{};
+
+  // Between the threads, under `mutex_`.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::unique_ptr<Frame> latest_ = std::make_unique<Frame>();
+  bool latest_fresh_ = false;
+  std::vector<KeyEvent> keys_;
+  std::vector<std::string> notes_;
+  bool window_wanted_ = false;
+  bool program_ended_ = false;
+  int stop_status_ = 0;
+  std::string stop_reason_;
+  std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> wake_pending_{false};
+
+  // The emulation thread only.
+  bool showing_ = false;
+  std::unique_ptr<Frame> last_sent_ = std::make_unique<Frame>();  // unchanged frames are not sent again
+  std::vector<std::int16_t> pcm_;
+  bool clock_anchored_ = false;
+  std::chrono::steady_clock::time_point anchor_time_{};
+  Ticks anchor_ticks_ = 0;
+};
+
+}  // namespace dravel
