@@ -50,17 +50,22 @@ class GoldenHost : public Host {
   void text_output(std::uint8_t ch) override { printed_.add_byte(ch); }
   void mode_set(std::uint8_t) override {}
 
-  // The lines so far, closed with the last part of a second, the exit status, the
-  // text screen and cursor left behind and everything printed.
+  // The lines so far, closed with the last part of a second and what the run left
+  // behind: the exit status, the text screen and cursor, a hash of everything
+  // printed, the timer vector and the BIOS time of day (which stands still while
+  // the player has the timer).
   std::string hashes(Machine& pc, int status) {
     take_sound_and_trace(pc);
     add_line(pc.frame_number());
     Fnv1a screen;
     for (std::uint16_t i = 0; i < 4000; ++i) screen.add_byte(pc.memory.read8({text_screen_segment, i}));
-    char line[160];
-    std::snprintf(line, sizeof line, "end status %d, text screen %s, cursor row %u column %u, printed %s\n",
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "end status %d, text screen %s, cursor row %u column %u, printed %s, "
+                  "timer vector %04X:%04X, BIOS ticks %u\n",
                   status, screen.hex().c_str(), pc.bios.cursor_row(), pc.bios.cursor_column(),
-                  printed_.hex().c_str());
+                  printed_.hex().c_str(), pc.memory.read16({0, 0x22}), pc.memory.read16({0, 0x20}),
+                  pc.memory.read16(bda_tick_count));
     return hashes_ + line;
   }
   std::string io_trace() { return trace_.text(); }
