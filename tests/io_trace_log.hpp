@@ -68,7 +68,8 @@ class IoTraceLog {
   void port_access(const PortAccess& a) {
     if (a.in_interrupt) return handler_access(a);
     if (!a.write || (scenes_running_ && vga_port(a.port))) return;
-    const bool joins = !run_.empty() && (run_.back().port == a.port || (vga_port(run_.back().port) && vga_port(a.port)));
+    const bool joins =
+        !run_.empty() && (run_.back().port == a.port || (vga_port(run_.back().port) && vga_port(a.port)));
     if (!joins) end_run();
     run_.push_back({a.port, a.value});
     if (a.port == pic_mask_port) scenes_running_ = a.value & irq1_bit;
@@ -182,11 +183,12 @@ class IoTraceLog {
     return text;
   }
 
-  std::vector<std::string> lines_;
   struct Write {
     std::uint16_t port;
     std::uint8_t value;
   };
+
+  std::vector<std::string> lines_;
   std::vector<Write> run_;  // consecutive foreground writes to one port, or to the VGA's
   bool scenes_running_ = false;
   std::vector<std::uint16_t> handler_ports_;
