@@ -252,6 +252,36 @@ TEST(Machine, TraceRecordsPortAccessesWithTheirTime) {
   EXPECT_EQ(pc.trace()[1].time - pc.trace()[0].time, port_access_ticks);
 }
 
+TEST(Machine, TraceRecordsServiceCallsInOrderAndMarksInterruptAccesses) {
+  TestHost host;
+  Machine pc{MachineConfig{}, host};
+  pc.set_tracing(true);
+  pc.out8(0x21, 0xFE);
+  Registers cursor{.ax = 0x0300};
+  pc.int10(cursor);
+  pc.advance_to(pc.now() + ticks_per_second / 10);  // the BIOS tick handler runs
+  Registers terminate{.ax = 0x4C03};
+  EXPECT_THROW(pc.int21(terminate), ProgramTerminated);
+
+  const std::vector<ServiceCall>& calls = pc.service_trace();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].number, 0x10);
+  EXPECT_EQ(calls[0].port_accesses_before, 1u);
+  EXPECT_EQ(calls[0].given.cx, 0);
+  EXPECT_EQ(calls[0].returned.cx, cursor.cx);
+  EXPECT_EQ(calls[1].number, 0x21);
+  EXPECT_EQ(calls[1].given.ax, 0x4C03) << "recorded though it does not return";
+  EXPECT_EQ(calls[1].port_accesses_before, pc.trace().size());
+
+  ASSERT_GE(pc.trace().size(), 2u);
+  EXPECT_FALSE(pc.trace()[0].in_interrupt);
+  EXPECT_EQ(pc.trace()[1], (PortAccess{pc.trace()[1].time, 0x20, 0x20, true, true})) << "the tick's end of interrupt";
+
+  pc.set_tracing(true);
+  EXPECT_TRUE(pc.trace().empty());
+  EXPECT_TRUE(pc.service_trace().empty());
+}
+
 TEST(Machine, PowerOffIsThrownInTheForegroundOnly) {
   TestHost host;
   Machine pc{MachineConfig{}, host};

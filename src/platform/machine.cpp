@@ -178,7 +178,7 @@ std::uint8_t Machine::in8(std::uint16_t port) {
     if (target > now_ && target != never) step(target - now_);
   }
   const std::uint8_t value = read_port(port);
-  if (tracing_) trace_.push_back({now_, port, value, false});
+  if (tracing_) trace_.push_back({now_, port, value, false, in_interrupt()});
   last_read_port_ = port;
   last_read_stable_until_ = port_stable_until(port);
   return value;
@@ -187,7 +187,7 @@ std::uint8_t Machine::in8(std::uint16_t port) {
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
   step(port_access_ticks);
   write_port(port, value);
-  if (tracing_) trace_.push_back({now_, port, value, true});
+  if (tracing_) trace_.push_back({now_, port, value, true, in_interrupt()});
   last_read_port_ = -1;
 }
 
@@ -196,8 +196,8 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
   write_port(port, std::uint8_t(value));
   write_port(std::uint16_t(port + 1), std::uint8_t(value >> 8));
   if (tracing_) {
-    trace_.push_back({now_, port, std::uint8_t(value), true});
-    trace_.push_back({now_, std::uint16_t(port + 1), std::uint8_t(value >> 8), true});
+    trace_.push_back({now_, port, std::uint8_t(value), true, in_interrupt()});
+    trace_.push_back({now_, std::uint16_t(port + 1), std::uint8_t(value >> 8), true, in_interrupt()});
   }
   last_read_port_ = -1;
 }
@@ -318,22 +318,32 @@ void Machine::write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t
 
 // ---- Services ------------------------------------------------------------------------
 
-void Machine::int10(Registers& r) {
+template <typename Service>
+void Machine::call_service(std::uint8_t number, Registers& r, Service service) {
   step(service_call_ticks);
   last_read_port_ = -1;
-  bios.video(r);
+  if (!tracing_) return service();
+  const Registers given = r;
+  const auto record = [&] { service_trace_.push_back({trace_.size(), number, given, r}); };
+  try {
+    service();
+  } catch (...) {
+    record();
+    throw;
+  }
+  record();
+}
+
+void Machine::int10(Registers& r) {
+  call_service(0x10, r, [&] { bios.video(r); });
 }
 
 void Machine::int16(Registers& r) {
-  step(service_call_ticks);
-  last_read_port_ = -1;
-  bios.keyboard(r);
+  call_service(0x16, r, [&] { bios.keyboard(r); });
 }
 
 void Machine::int21(Registers& r) {
-  step(service_call_ticks);
-  last_read_port_ = -1;
-  dos.call(r);
+  call_service(0x21, r, [&] { dos.call(r); });
 }
 
 }  // namespace dravel

@@ -55,7 +55,19 @@ struct PortAccess {
   std::uint16_t port;
   std::uint8_t value;
   bool write;
+  bool in_interrupt = false;  // made by an interrupt handler
   friend bool operator==(const PortAccess&, const PortAccess&) = default;
+};
+
+// One software interrupt (10h, 16h, 21h) while tracing, with the registers it was
+// given and those it returned (a call that does not return, as DOS terminate, is
+// recorded as it leaves). It came after the first `port_accesses_before` entries
+// of the port trace.
+struct ServiceCall {
+  std::size_t port_accesses_before;
+  std::uint8_t number;
+  Registers given;
+  Registers returned;
 };
 
 // A PC without a CPU: the system's code calls these for every port, display memory
@@ -118,8 +130,15 @@ class Machine {
   // Let virtual time pass with no access (a test's or a host's wait).
   void advance_to(Ticks t);
 
-  void set_tracing(bool on) { tracing_ = on; trace_.clear(); }
+  // Tracing records port accesses and service calls; switching it (on again)
+  // empties both lists.
+  void set_tracing(bool on) {
+    tracing_ = on;
+    trace_.clear();
+    service_trace_.clear();
+  }
   const std::vector<PortAccess>& trace() const { return trace_; }
+  const std::vector<ServiceCall>& service_trace() const { return service_trace_; }
 
   const MachineConfig& config() const { return config_; }
   Host& host() { return host_; }
@@ -152,6 +171,8 @@ class Machine {
   Ticks port_stable_until(std::uint16_t port) const;
   void port_changed(std::uint16_t port);
   void map_ports();
+  template <typename Service>
+  void call_service(std::uint8_t number, Registers& r, Service service);
 
   MachineConfig config_;
   Host& host_;
@@ -171,6 +192,7 @@ class Machine {
   PowerOff power_off_{0, {}};
   bool tracing_ = false;
   std::vector<PortAccess> trace_;
+  std::vector<ServiceCall> service_trace_;
   // The last platform access, for the idle skip: a read of the same port again
   // with nothing in between is a polling loop.
   std::int32_t last_read_port_ = -1;
