@@ -13,7 +13,7 @@
 #include "golden_file.hpp"
 #include "golden_hash.hpp"
 #include "module_fixture.hpp"
-#include "platform/host/module_playback.hpp"
+#include "host/module_playback.hpp"
 
 namespace dravel {
 namespace {

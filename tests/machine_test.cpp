@@ -227,10 +227,10 @@ TEST(Machine, Irq1RunsTheBiosKeyboardHandlerWhichQueuesMakesForInt16) {
   // The handler reads each byte through the port and ends its interrupt.
   ASSERT_EQ(pc.trace().size(), 4u);
   const std::vector<PortAccess>& t = pc.trace();
-  EXPECT_EQ(t[0], (PortAccess{t[0].time, 0x60, 0x1C, false}));
-  EXPECT_EQ(t[1], (PortAccess{t[0].time + port_access_ticks, 0x20, 0x20, true}));
-  EXPECT_EQ(t[2], (PortAccess{t[2].time, 0x60, 0x1C | scan_break_bit, false}));
-  EXPECT_EQ(t[3], (PortAccess{t[2].time + port_access_ticks, 0x20, 0x20, true}));
+  EXPECT_EQ(t[0], (PortAccess{t[0].time, 0x60, 0x1C, false, true}));
+  EXPECT_EQ(t[1], (PortAccess{t[0].time + port_access_ticks, 0x20, 0x20, true, true}));
+  EXPECT_EQ(t[2], (PortAccess{t[2].time, 0x60, 0x1C | scan_break_bit, false, true}));
+  EXPECT_EQ(t[3], (PortAccess{t[2].time + port_access_ticks, 0x20, 0x20, true, true}));
   EXPECT_EQ(pc.pic.in_service(), 0);
   EXPECT_EQ(pc.bios.queued_keys(), 1u) << "the make, not the break";
   Registers r{.ax = 0x0000};
