@@ -98,12 +98,14 @@ int main(int argc, char** argv) {
       if ((generated[f] = read(fs::path(argv[2]) / show_file_names[f]))) show_files[f] = *generated[f];
 
   try {
-    for (const char* target : {"picture", "module", "show"}) {
+    for (const char* target : {"picture", "module_loader", "module_playback", "show"}) {
       fs::remove_all(out / target);
       fs::create_directories(out / target);
     }
     picture_seeds(out / "picture", generated[1]);
-    module_seeds(out / "module", generated[3]);
+    // The two module targets read the same inputs.
+    module_seeds(out / "module_loader", generated[3]);
+    module_seeds(out / "module_playback", generated[3]);
     show_seeds(out / "show", show_files);
   } catch (const std::exception& e) {
     std::cerr << "make_fuzz_seeds: " << e.what() << "\n";

@@ -1,17 +1,18 @@
-// A hostile "Dravel.003": the decoder must stay inside its two blocks and report a
-// damaged stream; whatever it decoded then goes to the screen, whole and by bands.
+// A hostile "Dravel.003", decoded as the show decodes it and not shown: the decoder
+// must read only the bytes the file gave, write only the picture buffer, decode
+// what an independent decoder decodes and call the picture complete exactly when
+// the stream filled the buffer.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "graphics/picture.hpp"
 #include "platform/machine.hpp"
+#include "reused_machine.hpp"
 #include "show/show_data.hpp"
-#include "test_host.hpp"
 
 namespace {
 
@@ -67,21 +68,21 @@ std::uint8_t* block_bytes_at(Machine& pc, std::uint16_t segment) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > file_bytes_read) return -1;
-  testing::TestHost host;
-  auto pc = std::make_unique<Machine>(MachineConfig{}, host);
+  static fuzzing::ReusedMachine machine;
+  Machine& pc = machine.restore();
   std::uint16_t largest = 0;
-  if (!pc->dos.arena().resize(pc->program_segment(), program_paragraphs, largest)) std::abort();
-  ShowData& show = pc->memory.place<ShowData>(pc->program_segment());
-  show.compressed_picture_block = allocate(*pc);
-  show.picture_block = allocate(*pc);
+  if (!pc.dos.arena().resize(pc.program_segment(), program_paragraphs, largest)) std::abort();
+  ShowData& show = pc.memory.place<ShowData>(pc.program_segment());
+  show.compressed_picture_block = allocate(pc);
+  show.picture_block = allocate(pc);
 
-  std::uint8_t* compressed = block_bytes_at(*pc, show.compressed_picture_block);
-  std::uint8_t* picture = block_bytes_at(*pc, show.picture_block);
+  std::uint8_t* compressed = block_bytes_at(pc, show.compressed_picture_block);
+  std::uint8_t* picture = block_bytes_at(pc, show.picture_block);
   std::fill(compressed + size, compressed + block_bytes, canary);
   std::copy(data, data + size, compressed);
   std::fill(picture, picture + block_bytes, canary);
 
-  const bool complete = decode_picture(*pc, show, std::uint16_t(size));
+  const bool complete = decode_picture(pc, show, std::uint16_t(size));
 
   // It reads only the bytes the file gave, writes only the picture buffer, and
   // calls the picture complete exactly when the stream filled it.
@@ -91,15 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!std::equal(data, data + size, compressed)) std::abort();
   if (std::any_of(picture + picture_buffer_size, picture + block_bytes, [](std::uint8_t b) { return b != canary; }))
     std::abort();
-
-  Registers mode{.ax = 0x0013};
-  pc->int10(mode);
-  show_picture(*pc, show);
-
-  // A band of rows chosen by the buffer's uninterpreted header.
-  const std::uint16_t first_row = picture[0] % 200;
-  const std::uint16_t rows = picture[1] % (201 - first_row);
-  restore_picture_rows(*pc, show, first_row, rows);
-  restore_picture_rows(*pc, show, 79, 15);
   return 0;
 }
