@@ -57,7 +57,7 @@ install() {
     "${sudo[@]}" apt-get update -qq
     updated=true
   fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes apt-get install -y -qq "$@" >/dev/null
 }
 
 install_missing() {
