@@ -41,9 +41,9 @@ run_fuzz() {
   scripts/fuzz.sh "$@" | tee "$log" || status=1
   targets=$(grep -cE '^fuzz [a-z_]+:' "$log") || true
   findings=$(grep -cE '^fuzz [a-z_]+:.*FINDING' "$log") || true
-  ((status == 0 || findings > 0)) || findings=1
   passed=$((passed + targets - findings))
   failed=$((failed + findings))
+  ((status == 0 || findings > 0)) || failed=$((failed + 1)) # a failure no target's line names
 }
 
 echo "== Tests"
