@@ -3,9 +3,9 @@
 # fresh minimal Debian 12 root with this checkout's committed tree in /root/dravel,
 # and reports the packages it installed and the time it took.
 #   scripts/fresh-debian.sh DIR [COMMAND...]   (default: scripts/show.sh --headless --keys 36)
-# Needs root and debootstrap. The first run makes DIR/base.tar (a minbase root from
-# MIRROR, default Debian's own); each run unpacks it anew into DIR/root, which is left for a
-# look inside (chroot DIR/root) and replaced by the next run.
+# JOBS and FUZZ_SECONDS pass through. Needs root and debootstrap. The first run
+# makes DIR/base.tar (a minbase root from MIRROR, default Debian's own); each run
+# unpacks it anew into DIR/root, left for a look inside and replaced by the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(realpath -m "${1:?usage: scripts/fresh-debian.sh DIR [COMMAND...]}")
@@ -31,6 +31,7 @@ trap 'umount "$root/dev" "$root/proc"' EXIT
 count() { chroot "$root" dpkg-query -W | wc -l; }
 before=$(count)
 start=$(date +%s)
-chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}" \
+chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}" ${JOBS:+JOBS=$JOBS} \
+  ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} \
   bash -c 'cd /root/dravel && "$@"' bash "$@" </dev/null
 echo "fresh-debian: $(($(count) - before)) packages installed, $(($(date +%s) - start)) s"
