@@ -4,7 +4,7 @@
 # and the peak resident memory of each.
 #
 #   bench/run.sh [BUILD_DIR [BASELINE_BUILD_DIR]]
-#       BUILD_DIR defaults to build (scripts/setup.sh builds it). With a baseline
+#       BUILD_DIR defaults to build (scripts/setup.sh test builds it). With a baseline
 #       build (another checkout's build tree), each whole program is timed in both,
 #       one after the other, and the speed-up is reported: this machine is shared
 #       and noisy, so only figures taken together compare.
@@ -24,7 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 for tool in hyperfine soxi bc /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (scripts/setup.sh test installs it)" >&2; exit 1; }
 done
 
 if [[ -z ${SKIP_BENCHMARKS:-} ]]; then

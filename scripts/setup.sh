@@ -1,30 +1,104 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian packages), then configures and builds
-# into build/. Safe to run again: it only installs what is missing.
+# Installs what a build needs (Debian packages), then configures and builds build/
+# on one line of progress (the compiler's messages appear in full if it fails):
+#   scripts/setup.sh show   the programs and their data: a compiler, CMake and the
+#                           libraries the programs link
+#   scripts/setup.sh test   also the tests and the benchmarks, and the tools they run
+# Safe to run again: it only installs what is missing. Without root or sudo it says
+# what to install and stops. BUILD_DIR, BUILD_TYPE, CMAKE_ARGS and JOBS change the
+# build directory, the build type, the configuration and the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-  g++ cmake make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libsdl2-dev libsamplerate0-dev
-  ffmpeg xvfb xauth sox xmp tmux
-  clang libclang-rt-14-dev
-  hyperfine time bc
+show_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libsamplerate0-dev)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev  # the tests and the benchmarks
+  clang                                       # the fuzz build, with its runtime below
+  ffmpeg xvfb xauth tmux xmp                  # recordings, the window, the terminal, the module
+  dpkg-dev file groff-base desktop-file-utils # the package test
+  sox hyperfine time bc                       # bench/run.sh
 )
+case ${1:-} in
+  show) packages=("${show_packages[@]}") options=(-DDRAVEL_TESTS=OFF -DDRAVEL_BENCH=OFF) ;;
+  test) packages=("${show_packages[@]}" "${test_packages[@]}") options=(-DDRAVEL_TESTS=ON -DDRAVEL_BENCH=ON) ;;
+  *)
+    echo "usage: scripts/setup.sh show|test" >&2
+    exit 2
+    ;;
+esac
+mode=$1
+build_dir=${BUILD_DIR:-build}
+jobs=${JOBS:-$(nproc)}
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+# The sanitizer and fuzzer runtime of the system's clang, where the release packages
+# it apart from clang (libclang-rt-N-dev); elsewhere clang brings it itself.
+clang_runtime() {
+  local version
+  version=$(clang -dumpversion 2>/dev/null) ||
+    version=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9]*\)$/\1/p' | head -n 1)
+  version=${version%%.*}
+  [ -n "$version" ] && apt-cache show "libclang-rt-$version-dev" >/dev/null 2>&1 && echo "libclang-rt-$version-dev"
+}
+
+updated=false
+install() {
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "scripts/setup.sh: packages missing; as root, run: apt-get install $*" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "Installing: $*"
+  if ! $updated; then
+    "${sudo[@]}" apt-get update -qq
+    updated=true
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes apt-get install -y -qq "$@" >/dev/null
+}
+
+install_missing() {
+  local missing=() package
+  for package in "$@"; do installed "$package" || missing+=("$package"); done
+  ((${#missing[@]} == 0)) || install "${missing[@]}"
+}
+
+if ! command -v dpkg-query >/dev/null; then
+  echo "scripts/setup.sh: not a Debian system; installing nothing (the Debian packages: ${packages[*]})"
+else
+  runtime=""
+  [ "$mode" = show ] || runtime=$(clang_runtime) || true
+  install_missing "${packages[@]}" $runtime
+  # A clang installed just now tells its runtime only now.
+  if [ "$mode" = test ] && [ -z "$runtime" ]; then
+    runtime=$(clang_runtime) || true
+    install_missing $runtime
+  fi
 fi
 
-build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+# One line of progress: rewritten in place on a terminal, written once elsewhere.
+title="Building Dravel in $build_dir/"
+log=$build_dir/build.log
+mkdir -p "$build_dir"
+if [ -t 1 ]; then printf '%s: configuring' "$title"; else printf '%s ... ' "$title"; fi
+if ! cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${options[@]}" \
+    ${CMAKE_ARGS:-} >"$log" 2>&1; then
+  echo
+  cat "$log"
+  exit 1
+fi
+shown=0
+if ! cmake --build "$build_dir" -j "$jobs" 2>&1 | tee "$log" | while IFS= read -r line; do
+  if [[ -t 1 && $line =~ ^\[\ *([0-9]+)%\] ]] && ((BASH_REMATCH[1] > shown)); then
+    shown=${BASH_REMATCH[1]}
+    printf '\r\033[K%s: %d%%' "$title" "$shown"
+  fi
+done; then
+  echo
+  grep -v '^\[ *[0-9]*%\]' "$log"
+  exit 1
+fi
+if [ -t 1 ]; then printf '\r\033[K%s: done\n' "$title"; else echo done; fi

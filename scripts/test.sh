@@ -8,34 +8,71 @@
 #      clang and libFuzzer (build-fuzz/). FUZZ_SECONDS=0 skips it.
 # The sanitizer pass leaves out the soak's long run (label `long`). Every pass
 # checks the golden runs against the same files: hashes that differ between the
-# builds point to undefined behaviour or an uninitialised value.
+# builds point to undefined behaviour or an uninitialised value. Every build
+# treats warnings as errors. The last line adds up all passes: each test of each
+# ctest run, and each fuzz target as one test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-jobs=$(nproc)
+CMAKE_ARGS="-DDRAVEL_WERROR=ON ${CMAKE_ARGS:-}" scripts/setup.sh test
+jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
+passed=0 failed=0 skipped=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# ctest with these arguments, its output as it comes; its counts join the totals
+# (ctest counts a skipped test as passed). No summary from ctest counts as a failure.
+run_ctest() {
+  ctest "$@" 2>&1 | tee "$log" || true
+  local summary total failures skips
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log") || {
+    failed=$((failed + 1))
+    return
+  }
+  failures=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+  skips=$(grep -cE '^\s+[0-9]+ - .* \((Skipped|Disabled)\)$' "$log") || true
+  passed=$((passed + total - failures - skips))
+  failed=$((failed + failures))
+  skipped=$((skipped + skips))
+}
+
+# scripts/fuzz.sh, one line a target: each target with a finding fails.
+run_fuzz() {
+  local status=0 targets findings
+  scripts/fuzz.sh "$@" | tee "$log" || status=1
+  targets=$(grep -cE '^fuzz [a-z_]+:' "$log") || true
+  findings=$(grep -cE '^fuzz [a-z_]+:.*FINDING' "$log") || true
+  passed=$((passed + targets - findings))
+  failed=$((failed + findings))
+  ((status == 0 || findings > 0)) || failed=$((failed + 1)) # a failure no target's line names
+}
+
 echo "== Tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+run_ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVEL_SANITIZE=ON -DDRAVEL_WINDOW=OFF \
-  -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS >/dev/null
+  -DDRAVEL_WERROR=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS >/dev/null
 cmake --build build-asan --target dravel_tests -j "$jobs"
 ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE long
+  run_ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE long
 
 echo "== Golden runs built with clang"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVEL_FUZZ=ON -DDRAVEL_SANITIZE=ON \
-  -DDRAVEL_WINDOW=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DDRAVEL_WINDOW=OFF -DDRAVEL_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz --target golden_tests -j "$jobs"
 ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L golden
+  run_ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L golden
 
 if ((fuzz_seconds > 0)); then
   echo "== Fuzzing, ${fuzz_seconds} s a target"
   cmake --build build-fuzz --target fuzzers -j "$jobs"
-  scripts/fuzz.sh build-fuzz "$fuzz_seconds"
+  run_fuzz build-fuzz "$fuzz_seconds"
 fi
+
+echo "tests: $passed passed, $failed failed$( ((skipped == 0)) || echo ", $skipped skipped")"
+((failed == 0))
