@@ -38,6 +38,7 @@ bool WavFile::open(const std::filesystem::path& path, std::uint32_t rate_hz, std
 
 bool WavFile::write(std::span<const std::int16_t> samples) {
   if (file_ == nullptr || failed_) return false;
+  if (samples.empty()) return true;  // an empty span's data() may be null, which fwrite must not get
   const std::uint64_t bytes = samples.size_bytes();
   if (data_bytes_ + bytes > max_data_bytes) {
     failed_ = true;  // a WAV file's sizes are 32-bit
