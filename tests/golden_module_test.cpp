@@ -44,11 +44,14 @@ std::string render(const ModuleFixture& module, SoundOutput output, std::uint8_t
   std::vector<std::int16_t> pcm;
   for (unsigned second = 1; second <= seconds; ++second) {
     Fnv1a sound;
+    std::size_t samples = 0;
     for (int chunk = 0; chunk < chunks_a_second; ++chunk) {
       pcm.clear();
       playback.play(ticks_per_second / chunks_a_second, pcm);
       sound.add_samples(pcm);
+      samples += pcm.size();
     }
+    EXPECT_EQ(samples, AudioPath::rate_hz) << "second " << second << ": the chunks must add up to the time played";
     const PlayerData& p = playback.player();
     char line[100];
     std::snprintf(line, sizeof line, "%3u %3u %2u %5u %s\n", second, p.order_position, p.row, p.NoteCounter,

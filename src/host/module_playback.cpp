@@ -69,14 +69,18 @@ std::uint16_t ModulePlayback::load() { return load_module(machine_, player_, fil
 bool ModulePlayback::start() {
   machine_.audio.enable(true);
   std::vector<std::int16_t> none;
-  machine_.audio.render_until(machine_.now(), none);  // the recording starts here
+  recorded_until_ = machine_.now();
+  machine_.audio.render_until(recorded_until_, none);  // the recording starts here
   return start_playback(machine_, player_);
 }
 
 void ModulePlayback::play(Ticks duration, std::vector<std::int16_t>& pcm) {
-  const Ticks end = machine_.now() + duration;
-  machine_.advance_to(end);
-  machine_.audio.render_until(end, pcm);
+  // Counted from the end of the last chunk, not from the machine's present: an
+  // interrupt taken at a chunk's end runs on past it, and a chunk measured from
+  // there would stretch the recording by that much every time.
+  recorded_until_ += duration;
+  machine_.advance_to(recorded_until_);
+  machine_.audio.render_until(recorded_until_, pcm);
 }
 
 std::uint32_t ModulePlayback::song_position() const {

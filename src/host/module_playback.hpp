@@ -55,6 +55,7 @@ class ModulePlayback {
   Machine machine_;
   PlayerData& player_;
   FarPointer file_name_;
+  Ticks recorded_until_ = 0;  // the sound handed out so far ends here
 };
 
 }  // namespace dravel
