@@ -6,19 +6,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "module_fixture.hpp"
+#include "module_builder.hpp"
+#include "temp_directory.hpp"
 #include "host/module_playback.hpp"
 
 namespace dravel {
 namespace {
 
-using testing::ModuleFixture;
+using testing::ModuleBuilder;
 using testing::TempDirectory;
 
 // Eight looped and one-shot samples, notes on every channel on most rows, a few
 // volume effects: the work of an ordinary four-channel song.
 std::vector<std::uint8_t> busy_module() {
-  ModuleFixture m;
+  ModuleBuilder m;
   std::uint32_t seed = 12345;
   const auto next = [&seed](std::uint32_t n) {
     seed = seed * 1664525u + 1013904223u;
@@ -58,11 +59,11 @@ void render(benchmark::State& state, Device device, bool with_start_up) {
   files.write("BUSY.MOD", busy_module());
   constexpr Ticks seconds_per_run = 10;
   std::vector<std::int16_t> pcm;
-  auto playback = std::make_unique<ModulePlayback>(files.path / "BUSY.MOD", device.output, device.rate_khz);
+  auto playback = std::make_unique<ModulePlayback>(files.path() / "BUSY.MOD", device.output, device.rate_khz);
   if (playback->load() != 0 || !playback->start()) state.SkipWithError("cannot play the module");
   for (auto _ : state) {
     if (with_start_up) {
-      playback = std::make_unique<ModulePlayback>(files.path / "BUSY.MOD", device.output, device.rate_khz);
+      playback = std::make_unique<ModulePlayback>(files.path() / "BUSY.MOD", device.output, device.rate_khz);
       playback->load();
       playback->start();
     }

@@ -22,7 +22,7 @@
 #include "player/module_loader.hpp"
 #include "player/player_data.hpp"
 #include "reused_machine.hpp"
-#include "scratch_directory.hpp"
+#include "temp_directory.hpp"
 
 namespace {
 
@@ -171,12 +171,12 @@ bool samples_fit(const PlayerData& player, std::uint32_t free_paragraphs) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < fuzzing::module_input_header) return -1;
-  static const fuzzing::ScratchDirectory scratch;
+  static const auto scratch = testing::TempDirectory::in_memory();
   static const fuzzing::Bytes reload = fuzzing::tiny_module();
   static fuzzing::ReusedMachine machine({.data_directory = scratch.path()});
   const File file(data + fuzzing::module_input_header, size - fuzzing::module_input_header);
-  scratch.write(fuzzing::module_file_name, file.data(), file.size());
-  scratch.write(reload_file_name, reload.data(), reload.size());
+  scratch.write(fuzzing::module_file_name, {file.data(), file.size()});
+  scratch.write(reload_file_name, reload);
 
   Machine& pc = machine.restore();
   auto [player, name] = fuzzing::prepare_module_run(pc, fuzzing::rate_from(data[0]));

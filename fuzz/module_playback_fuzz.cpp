@@ -18,7 +18,7 @@
 #include "player/module_loader.hpp"
 #include "player/player_data.hpp"
 #include "reused_machine.hpp"
-#include "scratch_directory.hpp"
+#include "temp_directory.hpp"
 
 namespace {
 
@@ -69,9 +69,9 @@ void check_channels(const PlayerData& player, const SampleEntries& read_from) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < fuzzing::module_input_header) return -1;
-  static const fuzzing::ScratchDirectory scratch;
+  static const auto scratch = testing::TempDirectory::in_memory();
   static fuzzing::ReusedMachine machine({.data_directory = scratch.path()});
-  scratch.write(fuzzing::module_file_name, data + fuzzing::module_input_header, size - fuzzing::module_input_header);
+  scratch.write(fuzzing::module_file_name, {data + fuzzing::module_input_header, size - fuzzing::module_input_header});
 
   Machine& pc = machine.restore();
   auto [player, name] = fuzzing::prepare_module_run(pc, fuzzing::rate_from(data[0]));

@@ -16,9 +16,9 @@
 
 #include "fixtures.hpp"
 #include "platform/machine.hpp"
-#include "scratch_directory.hpp"
 #include "show/entry_point.hpp"
 #include "show_input.hpp"
+#include "temp_directory.hpp"
 #include "test_host.hpp"
 
 namespace {
@@ -60,14 +60,14 @@ class DataDirectory {
 
   void replace(std::size_t file, const std::uint8_t* data, std::size_t size) {
     if (replaced_ && *replaced_ != file) write_base(*replaced_);
-    scratch_.write(fuzzing::show_file_names[file], data, size);
+    scratch_.write(fuzzing::show_file_names[file], {data, size});
     replaced_ = file;
   }
 
  private:
-  void write_base(std::size_t f) { scratch_.write(fuzzing::show_file_names[f], base_[f].data(), base_[f].size()); }
+  void write_base(std::size_t f) { scratch_.write(fuzzing::show_file_names[f], base_[f]); }
 
-  fuzzing::ScratchDirectory scratch_;
+  const testing::TempDirectory scratch_ = testing::TempDirectory::in_memory();
   std::array<Bytes, 4> base_ = base_files();
   std::optional<std::size_t> replaced_;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "make_machine.hpp"
 #include "platform/machine.hpp"
 #include "player/player_data.hpp"
 #include "show/program_data.hpp"
@@ -58,10 +59,10 @@ TEST_P(DialogueTest, SetsDeviceAndRateFromTheAcceptedKeys) {
   const DialogueCase& c = GetParam();
   testing::TestHost host;
   host.keys.assign(c.keys.begin(), c.keys.end());
-  Machine pc(MachineConfig{.lpt1_port = c.lpt1, .lpt2_port = c.lpt2}, host);
-  auto [player, show] = lay_out_program_data(pc);
+  const auto pc = testing::make_machine(host, {.lpt1_port = c.lpt1, .lpt2_port = c.lpt2});
+  auto [player, show] = lay_out_program_data(*pc);
 
-  run_setup_dialogue(pc, show, player);
+  run_setup_dialogue(*pc, show, player);
 
   EXPECT_EQ(player.OutputDevice, c.device);
   EXPECT_EQ(player.PlaybackRate, c.rate_khz);

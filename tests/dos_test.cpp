@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "make_machine.hpp"
 #include "platform/machine.hpp"
+#include "temp_directory.hpp"
 #include "test_host.hpp"
 
 namespace dravel {
@@ -16,7 +18,9 @@ namespace fs = std::filesystem;
 using testing::TestHost;
 
 struct DosFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("dravel_dos_" + std::to_string(::getpid()));
+  // The data directory, in a directory of the test's own that holds a file outside it.
+  testing::TempDirectory root;
+  fs::path dir = root.path() / "data";
   TestHost host;
   std::unique_ptr<Machine> pc;
   static constexpr std::uint16_t buffer_segment = 0x2000;
@@ -26,9 +30,8 @@ struct DosFixture : ::testing::Test {
     std::ofstream(dir / "DATA.BIN", std::ios::binary) << "0123456789";
     std::ofstream(dir / "sub" / "inner.bin") << "x";
     std::ofstream(dir.parent_path() / "outside.bin") << "x";
-    pc = std::make_unique<Machine>(MachineConfig{.data_directory = dir}, host);
+    pc = testing::make_machine(host, {.data_directory = dir});
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   Registers call(Registers r) {
     pc->int21(r);
@@ -127,14 +130,14 @@ TEST_F(DosFixture, ArenaHasDosLikeFreeMemoryAndReportsTheLargestBlock) {
 }
 
 TEST_F(DosFixture, SmallerMachineFailsLargeAllocations) {
-  Machine small{MachineConfig{.data_directory = dir, .memory_kib = 192}, host};
-  Registers r{.ax = 0x4A00, .bx = 0x1000, .es = small.program_segment()};
-  small.int21(r);
+  const auto small = testing::make_machine(host, {.data_directory = dir, .memory_kib = 192});
+  Registers r{.ax = 0x4A00, .bx = 0x1000, .es = small->program_segment()};
+  small->int21(r);
   r = {.ax = 0x4800, .bx = 6000};
-  small.int21(r);
+  small->int21(r);
   ASSERT_FALSE(r.carry);
   r = {.ax = 0x4800, .bx = 6000};
-  small.int21(r);
+  small->int21(r);
   EXPECT_TRUE(r.carry);
   EXPECT_EQ(r.ax, 8);
 }

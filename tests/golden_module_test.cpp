@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "golden_file.hpp"
 #include "golden_hash.hpp"
-#include "module_fixture.hpp"
+#include "module_builder.hpp"
+#include "temp_directory.hpp"
 #include "host/module_playback.hpp"
 
 namespace dravel {
@@ -20,24 +22,24 @@ namespace {
 
 using testing::expect_golden;
 using testing::Fnv1a;
-using testing::ModuleFixture;
+using testing::ModuleBuilder;
 
 constexpr std::uint16_t c2 = 428, d2 = 381, e2 = 339, g2 = 285, a2 = 254, c3 = 214;
 
 // A square wave looped whole, and a falling ramp that plays once.
-void add_square_and_ramp(ModuleFixture& m) {
+void add_square_and_ramp(ModuleBuilder& m) {
   for (int i = 0; i < 64; ++i) m.samples[0].data.push_back(i % 32 < 16 ? 90 : -90);
   m.samples[0].loop_length_words = 32;
   for (int i = 0; i < 3000; ++i) m.samples[1].data.push_back(std::int8_t(120 - i * 240 / 3000));
   m.samples[1].volume = 48;
 }
 
-std::string render(const ModuleFixture& module, SoundOutput output, std::uint8_t rate_khz, unsigned seconds) {
+std::string render(const ModuleBuilder& module, SoundOutput output, std::uint8_t rate_khz, unsigned seconds) {
   testing::TempDirectory files;
   files.write("SONG.MOD", module.bytes());
-  ModulePlayback playback(files.path / "SONG.MOD", output, rate_khz);
-  EXPECT_EQ(playback.load(), 0);
-  EXPECT_TRUE(playback.start());
+  const auto playback = std::make_unique<ModulePlayback>(files.path() / "SONG.MOD", output, rate_khz);
+  EXPECT_EQ(playback->load(), 0);
+  EXPECT_TRUE(playback->start());
 
   std::string lines = "# second, order position, row, notes counted on channel 1, hash of the sound (48 kHz)\n";
   constexpr int chunks_a_second = 50;
@@ -47,12 +49,12 @@ std::string render(const ModuleFixture& module, SoundOutput output, std::uint8_t
     std::size_t samples = 0;
     for (int chunk = 0; chunk < chunks_a_second; ++chunk) {
       pcm.clear();
-      playback.play(ticks_per_second / chunks_a_second, pcm);
+      playback->play(ticks_per_second / chunks_a_second, pcm);
       sound.add_samples(pcm);
       samples += pcm.size();
     }
     EXPECT_EQ(samples, AudioPath::rate_hz) << "second " << second << ": the chunks must add up to the time played";
-    const PlayerData& p = playback.player();
+    const PlayerData& p = playback->player();
     char line[100];
     std::snprintf(line, sizeof line, "%3u %3u %2u %5u %s\n", second, p.order_position, p.row, p.NoteCounter,
                   sound.hex().c_str());
@@ -64,7 +66,7 @@ std::string render(const ModuleFixture& module, SoundOutput output, std::uint8_t
 // Speed (F), pattern break (D) and set volume (C) over two patterns, with the
 // volume effect A silencing a channel; the song then starts again at position 0.
 TEST(GoldenModule, SpeedBreakAndVolume) {
-  ModuleFixture m;
+  ModuleBuilder m;
   add_square_and_ramp(m);
   m.song_length = 2;
   m.orders[1] = 1;
@@ -85,7 +87,7 @@ TEST(GoldenModule, SpeedBreakAndVolume) {
 
 // Three patterns that sound different, the song restarting at position 1.
 TEST(GoldenModule, RestartPosition) {
-  ModuleFixture m;
+  ModuleBuilder m;
   add_square_and_ramp(m);
   m.song_length = 3;
   m.restart_position = 1;
@@ -100,7 +102,7 @@ TEST(GoldenModule, RestartPosition) {
 
 // A 15-sample module (no signature), its last sample played.
 TEST(GoldenModule, FifteenSamples) {
-  ModuleFixture m;
+  ModuleBuilder m;
   m.fifteen_samples = true;
   for (int i = 0; i < 400; ++i) m.samples[14].data.push_back(std::int8_t((i * 7) % 200 - 100));
   m.samples[14].loop_start_words = 50;
@@ -117,7 +119,7 @@ TEST(GoldenModule, FifteenSamples) {
 // and a sample without a loop held past its end; a sample number alone switches a
 // playing channel to another sample.
 TEST(GoldenModule, LoopingSamples) {
-  ModuleFixture m;
+  ModuleBuilder m;
   add_square_and_ramp(m);
   for (int i = 0; i < 1000; ++i) m.samples[2].data.push_back(std::int8_t(i < 300 ? (i % 50) * 2 : 100 - (i % 25) * 8));
   m.samples[2].loop_start_words = 150;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "make_machine.hpp"
 #include "test_host.hpp"
 
 namespace dravel {
@@ -134,7 +135,8 @@ TEST_F(TimerFixture, KeyboardInServiceHoldsBackItsNextByteButNotTheTimer) {
 
 TEST(Machine, BiosTickAdvancesTimeOfDayAtPowerOn) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.advance_to(ticks_per_second);
   const std::uint16_t ticks = pc.memory.read16({0x40, 0x6C});
   EXPECT_EQ(ticks, 18);  // 1,193,180 / 65,536 = 18.2 Hz
@@ -142,7 +144,8 @@ TEST(Machine, BiosTickAdvancesTimeOfDayAtPowerOn) {
 
 TEST(Machine, PollingAPortWithoutAPromiseCostsEveryRead) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.cli();
   const Ticks start = pc.now();
   for (int i = 0; i < 100; ++i) pc.in8(0x2F0);
@@ -151,7 +154,8 @@ TEST(Machine, PollingAPortWithoutAPromiseCostsEveryRead) {
 
 TEST(Machine, PollingNeverSkipsAnEdgeThatCameBetweenTwoReads) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.cli();
   const Ticks retrace_start = 5 * ticks_per_frame + 412 * ticks_per_line;
   // The first read just before the retrace, the second just inside it.
@@ -163,7 +167,8 @@ TEST(Machine, PollingNeverSkipsAnEdgeThatCameBetweenTwoReads) {
 
 TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.out8(0x21, 0xFE);  // as during the show: IRQ 1 masked, the port polled
   pc.schedule_esc(10);
   std::uint64_t reads = 0;
@@ -177,7 +182,8 @@ TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
 
 TEST(Machine, AKeyArrivingDuringAPolledReadCostsThatReadNoMore) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.advance_to(ticks_per_frame);
   pc.out8(0x21, 0xFE);  // IRQ 1 masked: the byte waits at the port
   EXPECT_EQ(pc.in8(0x60), 0);
@@ -189,7 +195,8 @@ TEST(Machine, AKeyArrivingDuringAPolledReadCostsThatReadNoMore) {
 
 TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.out8(0x21, 0xFE);  // IRQ 1 masked, as during the show
   pc.schedule_esc(2);
   pc.advance_to(20 * ticks_per_frame);  // make and break both sent meanwhile
@@ -207,7 +214,8 @@ TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
 
 TEST(Machine, AByteThePollingTookIsNotTakenAgainOnceIrq1IsUnmasked) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.out8(0x21, 0xFE);
   pc.press_key({scan_esc, 0x1B});
   while (pc.in8(0x60) != scan_esc) {
@@ -219,7 +227,8 @@ TEST(Machine, AByteThePollingTookIsNotTakenAgainOnceIrq1IsUnmasked) {
 
 TEST(Machine, Irq1RunsTheBiosKeyboardHandlerWhichQueuesMakesForInt16) {
   TestHost host;  // no keys of its own: int 16h must answer from the BIOS queue
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.set_tracing(true);
   pc.press_key({0x1C, '\r'});
   pc.release_key({0x1C, '\r'});
@@ -241,7 +250,8 @@ TEST(Machine, Irq1RunsTheBiosKeyboardHandlerWhichQueuesMakesForInt16) {
 
 TEST(Machine, TraceRecordsPortAccessesWithTheirTime) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.cli();
   pc.set_tracing(true);
   pc.out8(0x21, 0xFE);
@@ -254,7 +264,8 @@ TEST(Machine, TraceRecordsPortAccessesWithTheirTime) {
 
 TEST(Machine, TraceRecordsServiceCallsInOrderAndMarksInterruptAccesses) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.set_tracing(true);
   pc.out8(0x21, 0xFE);
   Registers cursor{.ax = 0x0300};
@@ -284,7 +295,8 @@ TEST(Machine, TraceRecordsServiceCallsInOrderAndMarksInterruptAccesses) {
 
 TEST(Machine, PowerOffIsThrownInTheForegroundOnly) {
   TestHost host;
-  Machine pc{MachineConfig{}, host};
+  const auto machine = testing::make_machine(host);
+  Machine& pc = *machine;
   pc.power_off(130, "interrupted");
   try {
     pc.in8(0x21);

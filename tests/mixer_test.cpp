@@ -5,19 +5,20 @@
 #include <cfenv>
 #include <cmath>
 
-#include "module_fixture.hpp"
+#include "module_builder.hpp"
+#include "player_rig.hpp"
 #include "player/row_sequencer.hpp"
 
 namespace dravel {
 namespace {
 
-using testing::ModuleFixture;
+using testing::ModuleBuilder;
 using testing::PlayerRig;
 
 // Sample 1: byte i holds i (as unsigned, after loading), 300 bytes, loop 100 to 200.
 // Sample 2: all 0xFF. Sample 3: all 0x00. Sample 4: looped from 10 to 20.
-ModuleFixture mixer_samples() {
-  ModuleFixture m;
+ModuleBuilder mixer_samples() {
+  ModuleBuilder m;
   for (int i = 0; i < 300; ++i) m.samples[0].data.push_back(std::int8_t(i - 128));
   m.samples[0].loop_start_words = 50;
   m.samples[0].loop_length_words = 50;
@@ -121,7 +122,7 @@ TEST(Mixer, ASampleThatDoesNotLoopHoldsItsLastLevel) {
       {65534, 8, 35}, {65534, 7, 35},                      // the read point passes 65,535
   };
   for (const Case& c : cases) {
-    ModuleFixture module;
+    ModuleBuilder module;
     module.samples[0].data.assign(c.length, 0);
     module.samples[0].data.back() = 0x7F;
     PlayerRig rig;
@@ -159,7 +160,7 @@ TEST(Mixer, SwitchedSampleKeepsTheOffsetUntilPastItsLoop) {
 }
 
 TEST(Mixer, ASampleOfLengthZeroIsSilent) {
-  ModuleFixture module = mixer_samples();
+  ModuleBuilder module = mixer_samples();
   module.cell(0, 0, 0) = {428, 5, 0, 0};  // sample 5 is empty
   module.samples[4].volume = 64;
   PlayerRig rig;
@@ -175,7 +176,7 @@ TEST(Mixer, ASampleOfLengthZeroIsSilent) {
 }
 
 TEST(Mixer, SendsEndOfInterruptAndRunsTheRowWhenItsTimeIsUp) {
-  ModuleFixture module = mixer_samples();
+  ModuleBuilder module = mixer_samples();
   module.cell(0, 0, 0) = {0, 0, 0xF, 0};  // rows of 65,536 samples
   PlayerRig rig;
   ASSERT_EQ(rig.load(module.bytes()), 0);

@@ -4,18 +4,19 @@
 
 #include <numeric>
 
-#include "module_fixture.hpp"
+#include "module_builder.hpp"
+#include "player_rig.hpp"
 
 namespace dravel {
 namespace {
 
-using testing::FixtureCell;
-using testing::FixtureSample;
-using testing::ModuleFixture;
+using testing::ModuleCell;
+using testing::ModuleSample;
+using testing::ModuleBuilder;
 using testing::PlayerRig;
 
-FixtureSample ramp(std::size_t bytes, std::int8_t first = 0) {
-  FixtureSample s;
+ModuleSample ramp(std::size_t bytes, std::int8_t first = 0) {
+  ModuleSample s;
   s.data.resize(bytes);
   std::iota(s.data.begin(), s.data.end(), first);
   return s;
@@ -23,8 +24,8 @@ FixtureSample ramp(std::size_t bytes, std::int8_t first = 0) {
 
 // A 31-sample module with three distinct samples (1, 2 and 31), for tests that look
 // at where the loader takes its bytes from.
-ModuleFixture three_samples() {
-  ModuleFixture m;
+ModuleBuilder three_samples() {
+  ModuleBuilder m;
   m.samples[0] = ramp(16, 1);
   m.samples[1] = ramp(32, 50);
   m.samples[30] = ramp(8, -100);
@@ -32,7 +33,7 @@ ModuleFixture three_samples() {
   return m;
 }
 
-void expect_sample_bytes(const PlayerRig& rig, std::size_t number, const FixtureSample& s) {
+void expect_sample_bytes(const PlayerRig& rig, std::size_t number, const ModuleSample& s) {
   for (std::size_t i = 0; i < s.data.size(); ++i)
     ASSERT_EQ(rig.sample_byte(number, std::uint32_t(i)), std::uint8_t(s.data[i] + 0x80))
         << "sample " << number << " byte " << i;
@@ -40,7 +41,7 @@ void expect_sample_bytes(const PlayerRig& rig, std::size_t number, const Fixture
 
 TEST(ModuleLoader, SignatureDecidesBetween31And15Samples) {
   for (const char* signature : {"M.K.", "M!K!", "FLT4", "abc4"}) {
-    ModuleFixture m = three_samples();
+    ModuleBuilder m = three_samples();
     m.signature = signature;
     PlayerRig rig;
     ASSERT_EQ(rig.load(m.bytes()), 0) << signature;
@@ -50,7 +51,7 @@ TEST(ModuleLoader, SignatureDecidesBetween31And15Samples) {
   // A 15-sample file whose bytes 1080 to 1083 (inside its first pattern) look like a
   // signature that does not qualify.
   for (const char* lookalike : {"4CHN", "FLT8", "\x01\x02\x03\x05"}) {
-    ModuleFixture m = three_samples();
+    ModuleBuilder m = three_samples();
     m.fifteen_samples = true;
     m.song_length = 2;
     m.restart_position = 1;
@@ -72,7 +73,7 @@ TEST(ModuleLoader, SignatureDecidesBetween31And15Samples) {
 }
 
 TEST(ModuleLoader, PatternCountIsTheHighestPlayedPatternPlusOne) {
-  ModuleFixture m = three_samples();
+  ModuleBuilder m = three_samples();
   m.song_length = 1;
   m.orders[0] = 5;
   m.orders[1] = 9;  // not played
@@ -86,7 +87,7 @@ TEST(ModuleLoader, PatternCountIsTheHighestPlayedPatternPlusOne) {
 }
 
 TEST(ModuleLoader, SixtyFourPatternsAreReadWhole) {
-  ModuleFixture m = three_samples();
+  ModuleBuilder m = three_samples();
   m.song_length = 64;
   for (std::uint8_t i = 0; i < 64; ++i) m.orders[i] = i;
   m.cell(63, 63, 3) = {120, 31, 0xF, 6};
@@ -100,7 +101,7 @@ TEST(ModuleLoader, SixtyFourPatternsAreReadWhole) {
 
 TEST(ModuleLoader, CellsBecomeNoteEffectParamAndDoubledSample) {
   struct Case {
-    FixtureCell file;
+    ModuleCell file;
     std::array<std::uint8_t, 4> converted;
   } cases[] = {
       {{428, 31, 0xC, 0x20}, {13, 0xC0, 0x20, 62}},
@@ -112,7 +113,7 @@ TEST(ModuleLoader, CellsBecomeNoteEffectParamAndDoubledSample) {
       {{428, 32, 0, 0}, {13, 0, 0, 0}},          // no sample 32: none
       {{428, 0xFF, 0, 0}, {13, 0, 0, 0}},
   };
-  ModuleFixture m = three_samples();
+  ModuleBuilder m = three_samples();
   for (std::size_t i = 0; i < std::size(cases); ++i) m.cell(0, i, 0) = cases[i].file;
   PlayerRig rig;
   ASSERT_EQ(rig.load(m.bytes()), 0);
@@ -122,7 +123,7 @@ TEST(ModuleLoader, CellsBecomeNoteEffectParamAndDoubledSample) {
 }
 
 TEST(ModuleLoader, SampleBytesBecomeUnsignedAndTheLastIsRepeated) {
-  ModuleFixture m;
+  ModuleBuilder m;
   m.samples[0].data = {0x00, 0x7F, -128, -1, -2};
   m.samples[0].length_words = 3;  // six bytes: the file's last is 0xFE
   m.samples[0].data.push_back(-2);
@@ -133,7 +134,7 @@ TEST(ModuleLoader, SampleBytesBecomeUnsignedAndTheLastIsRepeated) {
 }
 
 TEST(ModuleLoader, EmptySamplesTakeNoBlockAndNoFileBytes) {
-  ModuleFixture m = three_samples();  // samples 3 to 30 are empty
+  ModuleBuilder m = three_samples();  // samples 3 to 30 are empty
   PlayerRig rig;
   ASSERT_EQ(rig.load(m.bytes()), 0);
   EXPECT_EQ(rig.player->samples.block[2], 0);
@@ -155,7 +156,7 @@ TEST(ModuleLoader, LoopPoints) {
       {60, 5, 50, 100, 100},    // starts past the end
       {0xFFFF, 2, 50, 100, 100},  // would wrap at 16 bits
   };
-  ModuleFixture m;
+  ModuleBuilder m;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     m.samples[i] = ramp(cases[i].sample_words * 2u);
     m.samples[i].loop_start_words = cases[i].start_words;
@@ -170,7 +171,7 @@ TEST(ModuleLoader, LoopPoints) {
 }
 
 TEST(ModuleLoader, VolumesAboveTheTablesCountAs64) {
-  ModuleFixture m = three_samples();
+  ModuleBuilder m = three_samples();
   m.samples[0].volume = 64;
   m.samples[1].volume = 200;
   m.samples[30].volume = 13;
@@ -195,7 +196,7 @@ TEST(ModuleLoader, StepTableFollowsTheRate) {
 }
 
 TEST(ModuleLoader, SampleDataCutShortIsPaddedWithTheZeroLevel) {
-  ModuleFixture m = three_samples();
+  ModuleBuilder m = three_samples();
   std::vector<std::uint8_t> file = m.bytes();
   file.erase(file.end() - 8 - 20, file.end());  // sample 31 gone, sample 2 loses 20 bytes
   PlayerRig rig;
@@ -206,7 +207,7 @@ TEST(ModuleLoader, SampleDataCutShortIsPaddedWithTheZeroLevel) {
 }
 
 TEST(ModuleLoader, ALongSampleKeepsItsFirst65534BytesAndTheRestIsSkipped) {
-  ModuleFixture m;
+  ModuleBuilder m;
   m.samples[0] = ramp(40000 * 2);
   m.samples[0].loop_start_words = 0;
   m.samples[0].loop_length_words = 40000;
@@ -220,7 +221,7 @@ TEST(ModuleLoader, ALongSampleKeepsItsFirst65534BytesAndTheRestIsSkipped) {
 }
 
 TEST(ModuleLoader, DamagedModulesAreRefusedAndTakeNothing) {
-  const ModuleFixture good = three_samples();
+  const ModuleBuilder good = three_samples();
   struct Case {
     const char* what;
     std::vector<std::uint8_t> file;
@@ -229,7 +230,7 @@ TEST(ModuleLoader, DamagedModulesAreRefusedAndTakeNothing) {
   const std::vector<std::uint8_t> whole = good.bytes();
   cases.push_back({"shorter than its header", {whole.begin(), whole.begin() + 1000}});
   cases.push_back({"patterns cut short", {whole.begin(), whole.begin() + 1084 + 1000}});
-  ModuleFixture m = good;
+  ModuleBuilder m = good;
   m.song_length = 0;
   cases.push_back({"song length 0", m.bytes()});
   m.song_length = 129;
@@ -252,7 +253,7 @@ TEST(ModuleLoader, DamagedModulesAreRefusedAndTakeNothing) {
 }
 
 TEST(ModuleLoader, AnAllocationThatFailsFreesTheBlocksTakenBefore) {
-  ModuleFixture m;
+  ModuleBuilder m;
   for (std::size_t i = 0; i < 3; ++i) m.samples[i] = ramp(65534);
   PlayerRig rig(MachineConfig{.memory_kib = 256});
   allocate_pattern_block(*rig.pc, *rig.player);

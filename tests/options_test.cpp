@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "host/exit_status.hpp"
 #include "platform/machine.hpp"
 #include "show/show_run.hpp"
+#include "temp_directory.hpp"
 
 namespace dravel {
 namespace {
@@ -157,37 +157,32 @@ TEST(Options, HelpListsTheStatusesTheProgramExitsWith) {
             std::string::npos);
 }
 
-struct TempDirectory {
-  std::filesystem::path path;
-  explicit TempDirectory(const char* name) : path(std::filesystem::temp_directory_path() / name) {
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDirectory() { std::filesystem::remove_all(path); }
-  void fill() const {
-    for (const char* n : {"Dravel.002", "Dravel.003", "Dravel.004", "Dravel.005"}) std::ofstream(path / n) << "x";
-  }
-};
+void fill(const testing::TempDirectory& directory) {
+  const std::uint8_t content[] = {'x'};
+  for (const char* n : {"Dravel.002", "Dravel.003", "Dravel.004", "Dravel.005"}) directory.write(n, content);
+}
 
 TEST(DataDirectory, CurrentThenInstalledThenCurrentWithANote) {
-  TempDirectory current("dravel_options_current"), installed("dravel_options_installed");
-  auto choice = choose_data_directory(std::nullopt, current.path, installed.path);
-  EXPECT_EQ(choice.directory, current.path);
+  const testing::TempDirectory current_directory, installed_directory;
+  const std::filesystem::path& current = current_directory.path();
+  const std::filesystem::path& installed = installed_directory.path();
+  auto choice = choose_data_directory(std::nullopt, current, installed);
+  EXPECT_EQ(choice.directory, current);
   ASSERT_TRUE(choice.note);
-  EXPECT_NE(choice.note->find(installed.path.string()), std::string::npos);
+  EXPECT_NE(choice.note->find(installed.string()), std::string::npos);
 
-  installed.fill();
-  choice = choose_data_directory(std::nullopt, current.path, installed.path);
-  EXPECT_EQ(choice.directory, installed.path);
+  fill(installed_directory);
+  choice = choose_data_directory(std::nullopt, current, installed);
+  EXPECT_EQ(choice.directory, installed);
   EXPECT_FALSE(choice.note);
 
-  current.fill();
-  std::filesystem::remove(current.path / "Dravel.003");  // three of four are not enough
-  EXPECT_EQ(choose_data_directory(std::nullopt, current.path, installed.path).directory, installed.path);
-  current.fill();
-  EXPECT_EQ(choose_data_directory(std::nullopt, current.path, installed.path).directory, current.path);
+  fill(current_directory);
+  std::filesystem::remove(current / "Dravel.003");  // three of four are not enough
+  EXPECT_EQ(choose_data_directory(std::nullopt, current, installed).directory, installed);
+  fill(current_directory);
+  EXPECT_EQ(choose_data_directory(std::nullopt, current, installed).directory, current);
 
-  choice = choose_data_directory(std::filesystem::path("/elsewhere"), current.path, installed.path);
+  choice = choose_data_directory(std::filesystem::path("/elsewhere"), current, installed);
   EXPECT_EQ(choice.directory, "/elsewhere");
   EXPECT_FALSE(choice.note);
 }

@@ -4,17 +4,18 @@
 
 #include <optional>
 
-#include "module_fixture.hpp"
+#include "module_builder.hpp"
+#include "player_rig.hpp"
 
 namespace dravel {
 namespace {
 
-using testing::ModuleFixture;
+using testing::ModuleBuilder;
 using testing::PlayerRig;
 
 // A looped ramp on channel 0, so every output sample differs from the one before.
-ModuleFixture ramp_module() {
-  ModuleFixture m;
+ModuleBuilder ramp_module() {
+  ModuleBuilder m;
   for (int i = 0; i < 256; ++i) m.samples[0].data.push_back(std::int8_t(i));
   m.samples[0].loop_length_words = 128;
   m.cell(0, 0, 0) = {428, 1, 0, 0};
@@ -42,7 +43,7 @@ std::size_t reads_of(const Machine& pc, std::uint16_t port) {
 
 // Mixes `n` samples the way the handlers do, on a second machine: what the
 // device should receive.
-std::vector<std::uint8_t> mixed_samples(const ModuleFixture& module, std::uint8_t rate_khz, int n) {
+std::vector<std::uint8_t> mixed_samples(const ModuleBuilder& module, std::uint8_t rate_khz, int n) {
   PlayerRig rig;
   EXPECT_EQ(rig.load(module.bytes(), rate_khz), 0);
   rig.player->OutputDevice = 0x378;
@@ -210,7 +211,7 @@ TEST(OutputDevices, SpeakerGetsSamplePlusOneAsItsCount) {
 }
 
 TEST(OutputDevices, SilenceOnTheSpeakerIsCount0x81) {
-  ModuleFixture silent;
+  ModuleBuilder silent;
   PlayerRig rig;
   ASSERT_EQ(rig.load(silent.bytes(), 7), 0);
   rig.player->OutputDevice = 2;

@@ -7,13 +7,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "module_fixture.hpp"
+#include "module_builder.hpp"
+#include "player_rig.hpp"
 #include "host/wav_file.hpp"
 
 namespace dravel {
 namespace {
 
-using testing::ModuleFixture;
+using testing::ModuleBuilder;
 using testing::PlayerRig;
 
 constexpr int square_bytes = 32;     // one period of the sample's square wave
@@ -26,8 +27,8 @@ constexpr int rows_per_tone = 16;
 constexpr int silent_rows = 4;
 
 // The sample outlasts the tone, so no loop's return stretches the waveform.
-ModuleFixture tone_module() {
-  ModuleFixture m;
+ModuleBuilder tone_module() {
+  ModuleBuilder m;
   for (int i = 0; i < 32768; ++i) m.samples[0].data.push_back(i % square_bytes < square_bytes / 2 ? 64 : -64);
   for (int row = 0; row < 64; row += rows_per_tone) {
     m.cell(0, row, 1) = {0, 0, 0xC, 0};
@@ -117,7 +118,7 @@ TEST(RenderedSound, ToneAndRowsThroughEachDevice) {
     ASSERT_TRUE(start_playback(pc, *rig.player));
 
     WavFile wav;
-    const std::filesystem::path path = rig.files.path / "out.wav";
+    const std::filesystem::path path = rig.files.path() / "out.wav";
     ASSERT_TRUE(wav.open(path, host_hz, 1));
     for (int chunk = 0; chunk < 450; ++chunk) {  // 9 s
       pcm.clear();

@@ -2,20 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "module_fixture.hpp"
+#include "module_builder.hpp"
+#include "player_rig.hpp"
 
 namespace dravel {
 namespace {
 
-using testing::FixtureSample;
-using testing::ModuleFixture;
+using testing::ModuleSample;
+using testing::ModuleBuilder;
 using testing::PlayerRig;
 
 constexpr std::uint16_t c2 = 428;  // note 13
 constexpr std::uint16_t a2 = 254;  // note 22
 
-ModuleFixture two_samples() {
-  ModuleFixture m;
+ModuleBuilder two_samples() {
+  ModuleBuilder m;
   m.samples[0].data.assign(64, 10);
   m.samples[0].volume = 40;
   m.samples[1].data.assign(128, 20);
@@ -29,7 +30,7 @@ struct Sequencer {
   PlayerRig rig;
   PlayerData& p;
 
-  explicit Sequencer(const ModuleFixture& m, std::uint8_t rate_khz = 8) : p(*rig.player) {
+  explicit Sequencer(const ModuleBuilder& m, std::uint8_t rate_khz = 8) : p(*rig.player) {
     EXPECT_EQ(rig.load(m.bytes(), rate_khz), 0);
     p.OutputDevice = 0x378;
     EXPECT_TRUE(start_playback(*rig.pc, p));
@@ -43,7 +44,7 @@ struct Sequencer {
 };
 
 TEST(RowSequencer, NoteStartsTheSampleAtItsStepAndDefaultVolume) {
-  ModuleFixture m = two_samples();
+  ModuleBuilder m = two_samples();
   m.cell(0, 0, 0) = {c2, 2, 0, 0};
   m.cell(0, 1, 0) = {a2, 0, 0, 0};  // note without a sample number: same sample
   Sequencer s(m);
@@ -62,7 +63,7 @@ TEST(RowSequencer, NoteStartsTheSampleAtItsStepAndDefaultVolume) {
 }
 
 TEST(RowSequencer, SampleNumberWithoutNoteSwitchesSampleOnly) {
-  ModuleFixture m = two_samples();
+  ModuleBuilder m = two_samples();
   m.cell(0, 0, 2) = {c2, 1, 0, 0};
   m.cell(0, 1, 2) = {0, 2, 0, 0};
   Sequencer s(m);
@@ -92,7 +93,7 @@ TEST(RowSequencer, VolumeEffects) {
       {"note with C00", c2, 0xC, 0x00, 0, 0},
   };
   for (const Case& k : cases) {
-    ModuleFixture m = two_samples();
+    ModuleBuilder m = two_samples();
     m.cell(0, 0, 3) = {c2, 1, 0xC, 64};
     m.cell(0, 1, 3) = {k.period, 0, k.effect, k.param};
     Sequencer s(m);
@@ -104,7 +105,7 @@ TEST(RowSequencer, VolumeEffects) {
 
 TEST(RowSequencer, OtherEffectsAreOnlyStored) {
   for (std::uint8_t effect : {0x0, 0x1, 0x4, 0x9, 0xB, 0xE}) {
-    ModuleFixture m = two_samples();
+    ModuleBuilder m = two_samples();
     m.song_length = 2;
     m.orders[1] = 1;
     m.cell(0, 0, 0) = {c2, 1, 0, 0};
@@ -125,7 +126,7 @@ TEST(RowSequencer, OtherEffectsAreOnlyStored) {
 }
 
 TEST(RowSequencer, PatternBreakGoesToRowZeroOfTheNextOrderOnce) {
-  ModuleFixture m = two_samples();
+  ModuleBuilder m = two_samples();
   m.song_length = 3;
   m.orders[0] = 2;
   m.orders[1] = 0;
@@ -144,7 +145,7 @@ TEST(RowSequencer, PatternBreakGoesToRowZeroOfTheNextOrderOnce) {
 }
 
 TEST(RowSequencer, SpeedSetsTheRowLength) {
-  ModuleFixture m = two_samples();
+  ModuleBuilder m = two_samples();
   m.cell(0, 0, 0) = {0, 0, 0xF, 3};
   m.cell(0, 0, 2) = {0, 0, 0xF, 2};  // the later channel holds
   m.cell(0, 1, 1) = {0, 0, 0xF, 0};
@@ -164,7 +165,7 @@ TEST(RowSequencer, SpeedSetsTheRowLength) {
 }
 
 TEST(RowSequencer, NoteCounterCountsRowsWithANoteOnChannelOne) {
-  ModuleFixture m = two_samples();
+  ModuleBuilder m = two_samples();
   m.cell(0, 0, 1) = {c2, 1, 0, 0};
   m.cell(0, 1, 1) = {a2, 0, 0xC, 0};
   m.cell(0, 2, 1) = {0, 2, 0, 0};     // sample only
@@ -191,7 +192,7 @@ TEST(RowSequencer, OrderListRestarts) {
       {125, 119, 119}, {125, 120, 0}, {125, 124, 0}, {128, 127, 0},
   };
   for (const Case& c : cases) {
-    ModuleFixture m = two_samples();
+    ModuleBuilder m = two_samples();
     m.song_length = c.song_length;
     m.restart_position = c.restart;
     for (std::size_t i = 0; i < c.song_length; ++i) m.orders[i] = std::uint8_t(i % 63);

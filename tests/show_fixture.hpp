@@ -9,16 +9,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/picture.hpp"
+#include "make_machine.hpp"
+#include "module_builder.hpp"
 #include "platform/machine.hpp"
 #include "player/player_data.hpp"
 #include "show/program_data.hpp"
 #include "show/show_data.hpp"
+#include "temp_directory.hpp"
 #include "test_host.hpp"
 
 namespace dravel::testing {
@@ -94,61 +97,28 @@ inline Bytes fixture_module(const ModuleScript& script) {
   for (unsigned r : script.channel2_rows) last_row = std::max(last_row, r);
   const unsigned patterns = last_row / 64 + 2;  // and a silent one to run on into
 
-  Bytes mod(1084 + 1024 * patterns + 64, 0);
-  // Sample 1: 32 bytes, volume 64, looping over all of them.
-  std::uint8_t* record = &mod[20];
-  record[22] = 0, record[23] = 16, record[25] = 64, record[28] = 0, record[29] = 16;
-  mod[950] = std::uint8_t(patterns);
-  mod[951] = std::uint8_t(patterns - 1);  // then the silent pattern repeats
-  for (unsigned p = 0; p < patterns; ++p) mod[952 + p] = std::uint8_t(p);
-  std::copy_n("M.K.", 4, &mod[1080]);
+  ModuleBuilder m;
+  // Sample 1: 32 bytes, looping over all of them.
+  for (unsigned i = 0; i < 32; ++i) m.samples[0].data.push_back(std::int8_t(i * 8));
+  m.samples[0].loop_length_words = 16;
+  m.song_length = std::uint8_t(patterns);
+  m.restart_position = std::uint8_t(patterns - 1);  // then the silent pattern repeats
+  for (unsigned p = 0; p < patterns; ++p) m.orders[p] = std::uint8_t(p);
 
-  auto cell = [&](unsigned row, unsigned channel) { return &mod[1084 + 16 * row + 4 * channel]; };
-  auto note = [&](unsigned row, unsigned channel) {
-    std::uint8_t* c = cell(row, channel);
-    c[0] = 428 >> 8, c[1] = 428 & 0xFF, c[2] = 0x10;  // C-2, sample 1
-  };
-  cell(0, 0)[2] = 0x0F, cell(0, 0)[3] = script.speed;  // set speed
-  for (unsigned r : script.channel1_rows) note(r, 1);
-  for (unsigned r : script.channel2_rows) note(r, 2);
-  for (unsigned i = 0; i < 32; ++i) mod[1084 + 1024 * patterns + i] = std::uint8_t(i * 8);
-  return mod;
+  constexpr ModuleCell c2_sample1{428, 1, 0, 0};
+  m.cell(0, 0, 0) = {0, 0, 0xF, script.speed};
+  for (unsigned r : script.channel1_rows) m.cell(r / 64, r % 64, 1) = c2_sample1;
+  for (unsigned r : script.channel2_rows) m.cell(r / 64, r % 64, 2) = c2_sample1;
+  return m.bytes();
 }
 
-// A data directory of its own for each test.
-class DataDirectory {
- public:
-  DataDirectory() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    path_ = std::filesystem::temp_directory_path() / ("dravel-show-" + name);
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~DataDirectory() { std::filesystem::remove_all(path_); }
-  DataDirectory(const DataDirectory&) = delete;
-  DataDirectory& operator=(const DataDirectory&) = delete;
-
-  void write(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-  void remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
-
-  // All four files: fonts, picture and the module.
-  void write_show(const ModuleScript& module) const {
-    write("Dravel.002", fixture_scroll_font());
-    write("Dravel.003", compress_picture(fixture_picture()));
-    write("Dravel.004", fixture_text_font());
-    write("Dravel.005", fixture_module(module));
-  }
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// Writes all four data files into `directory`: fonts, picture and the module.
+inline void write_fixture_show(const TempDirectory& directory, const ModuleScript& module) {
+  directory.write("Dravel.002", fixture_scroll_font());
+  directory.write("Dravel.003", compress_picture(fixture_picture()));
+  directory.write("Dravel.004", fixture_text_font());
+  directory.write("Dravel.005", fixture_module(module));
+}
 
 // Text read back from the screen. The fixture's glyph rows all equal the code, so
 // one row of a glyph tells the character: a bit is set where the row's pixel has
@@ -219,7 +189,11 @@ class GuardedHost : public TestHost {
 
 struct ShowMachine {
   explicit ShowMachine(MachineConfig config = {})
-      : pc(std::move(config), host), data(lay_out_program_data(pc)), player(data.player), show(data.show) {
+      : machine(make_machine(host, std::move(config))),
+        pc(*machine),
+        data(lay_out_program_data(pc)),
+        player(data.player),
+        show(data.show) {
     // The program's block cut to 64 KiB, as the entry point does first.
     Registers resize{.ax = 0x4A00, .bx = 0x1000, .es = pc.program_segment()};
     pc.int21(resize);
@@ -271,7 +245,8 @@ struct ShowMachine {
   Vga::DacEntry dac(unsigned entry) const { return pc.vga.dac(std::uint8_t(entry)); }
 
   GuardedHost host;
-  Machine pc;
+  std::unique_ptr<Machine> machine;
+  Machine& pc;
   ProgramData data;
   PlayerData& player;
   ShowData& show;

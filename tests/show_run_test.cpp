@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "make_machine.hpp"
 #include "show/entry_point.hpp"
 #include "show/show_run.hpp"
 #include "show_fixture.hpp"
+#include "temp_directory.hpp"
 
 namespace dravel {
 namespace {
 
 using testing::Bytes;
-using testing::DataDirectory;
 using testing::ModuleScript;
+using testing::TempDirectory;
 
 constexpr unsigned frames_per_second = 70;  // 70.086: close enough for a frame count over seconds
 
@@ -50,7 +54,8 @@ struct RunHost : testing::GuardedHost {
 // One run of the program from DOS, on a DOS screen of its own.
 class WholeRun {
  public:
-  WholeRun(const DataDirectory& data, MachineConfig config = {}) : pc(with_data(config, data), host) {
+  WholeRun(const TempDirectory& data, MachineConfig config = {})
+      : machine(testing::make_machine(host, with_data(config, data))), pc(*machine) {
     host.pc = &pc;
     host.modes.clear();  // the power-on mode set
     host.mode_frames.clear();
@@ -108,12 +113,13 @@ class WholeRun {
   static constexpr std::uint8_t cursor_column = 10;
 
   RunHost host;
-  Machine pc;
+  std::unique_ptr<Machine> machine;
+  Machine& pc;
   std::vector<std::uint8_t> screen_before;
   FarPointer timer_vector_before;
 
  private:
-  static MachineConfig with_data(MachineConfig config, const DataDirectory& data) {
+  static MachineConfig with_data(MachineConfig config, const TempDirectory& data) {
     config.data_directory = data.path();
     return config;
   }
@@ -121,8 +127,8 @@ class WholeRun {
 
 class ShowRunTest : public ::testing::Test {
  protected:
-  void SetUp() override { data.write_show(paced_module()); }
-  DataDirectory data;
+  void SetUp() override { testing::write_fixture_show(data, paced_module()); }
+  TempDirectory data;
 };
 
 TEST_F(ShowRunTest, TheWholeShowFollowsTheMusicToItsEnd) {
@@ -200,7 +206,7 @@ class ShowFailureTest : public ShowRunTest, public ::testing::WithParamInterface
 TEST_P(ShowFailureTest, StopsRestoresTheScreenThenPrintsTheMessage) {
   const FailureCase& c = GetParam();
   if (c.remove)
-    data.remove(c.file);
+    std::filesystem::remove(data.path() / c.file);
   else if (c.file)
     data.write(c.file, c.contents);
   WholeRun run(data, MachineConfig{.sound_blaster_base = c.sound_blaster_base, .memory_kib = c.memory_kib});

@@ -142,11 +142,11 @@ class SongWalk {
 };
 
 void soak_music(const Options& o, long& rss_warm, long& rss_end) {
-  ModulePlayback playback(o.data / "Dravel.005", SoundOutput::lpt1, o.rate_khz);
-  expect(playback.load() == 0, "the module loads");
-  expect(playback.start(), "playback starts");
-  const PlayerData& player = playback.player();
-  SongWalk walk(playback.machine(), player);
+  const auto playback = std::make_unique<ModulePlayback>(o.data / "Dravel.005", SoundOutput::lpt1, o.rate_khz);
+  expect(playback->load() == 0, "the module loads");
+  expect(playback->start(), "playback starts");
+  const PlayerData& player = playback->player();
+  SongWalk walk(playback->machine(), player);
 
   std::vector<std::int16_t> pcm;
   std::uint32_t last_passes = 0;
@@ -155,7 +155,7 @@ void soak_music(const Options& o, long& rss_warm, long& rss_end) {
   const std::uint32_t seconds = o.minutes * 60;
   for (std::uint32_t s = 1; s <= seconds; ++s) {
     pcm.clear();
-    playback.play(ticks_per_second, pcm);
+    playback->play(ticks_per_second, pcm);
     // The first second starts at the first sample the DAC receives.
     expect(s == 1 || (pcm.size() >= 47'999 && pcm.size() <= 48'001),
            "a second of music gives a second of sound (" + std::to_string(pcm.size()) + " samples at second " +

@@ -1,0 +1,17 @@
+#pragma once
+
+// A virtual PC on the heap: at nearly 2 MB it is too big for a test's stack.
+
+#include <memory>
+#include <utility>
+
+#include "platform/host.hpp"
+#include "platform/machine.hpp"
+
+namespace dravel::testing {
+
+inline std::unique_ptr<Machine> make_machine(Host& host, MachineConfig config = {}) {
+  return std::make_unique<Machine>(std::move(config), host);
+}
+
+}  // namespace dravel::testing
