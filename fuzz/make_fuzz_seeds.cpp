@@ -69,6 +69,19 @@ void module_seeds(const fs::path& dir, const std::optional<Bytes>& generated) {
   many_patterns[950] = 1;
   many_patterns[952] = 63;
   write(dir / "pattern_63", prefixed({5}, many_patterns));
+  // A last signature byte "4" marks 31 samples too; a first byte "4" alone does not.
+  Bytes ends_in_4 = tiny_module(31);
+  std::copy_n("FLT4", 4, ends_in_4.begin() + 1080);
+  write(dir / "signature_flt4", prefixed({2}, ends_in_4));
+  Bytes starts_with_4 = tiny_module(15);
+  std::copy_n("4CHX", 4, starts_with_4.begin() + 1080);
+  write(dir / "fifteen_samples_signature_4chx", prefixed({3}, starts_with_4));
+  Bytes no_song = tiny_module(31);
+  no_song[950] = 0;
+  write(dir / "song_length_0", prefixed({4}, no_song));
+  Bytes huge_samples = tiny_module(31);
+  for (std::size_t r = 0; r < 31; ++r) put_big_endian16(huge_samples, 20 + 30 * r + 22, 0x7FFF);
+  write(dir / "samples_beyond_memory", prefixed({5}, huge_samples));
   if (generated) write(dir / "generated", prefixed({1}, *generated));
 }
 
