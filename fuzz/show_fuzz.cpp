@@ -4,7 +4,7 @@
 // the text screen back. Runs are short, a frame to sixteen: loading the show is
 // most of the work, and the title scene reacts to Esc at once. The other files are
 // the small ones made in code, whose module starts a note on every row, so that a
-// short run still goes through the title lines.
+// short run still shows several title lines.
 //
 // Input: two bytes choosing the run (show_input.hpp), then the replaced file.
 
@@ -32,6 +32,9 @@ constexpr std::uint8_t text_mode = 0x03;
 // The title scene sees Esc within the frame; one that comes while it fades is
 // lost, and the host then ends the run.
 constexpr std::uint32_t frames_after_esc = 2;
+// Three ticks a row: a new title line every four frames or so. A line a frame
+// costs a fifth of the executions in putting the picture back under it.
+constexpr std::uint8_t base_module_speed = 3;
 
 // The data directory, with the base files written once; only the replaced file
 // changes from one input to the next.
@@ -53,7 +56,7 @@ class DataDirectory {
 
   fuzzing::ScratchDirectory scratch_;
   std::array<Bytes, 4> base_{fuzzing::tiny_scroll_font(), fuzzing::tiny_picture_file(), fuzzing::tiny_text_font(),
-                             fuzzing::tiny_module()};
+                             fuzzing::tiny_module(31, 2, base_module_speed)};
   std::optional<std::size_t> replaced_;
 };
 
