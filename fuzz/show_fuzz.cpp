@@ -32,8 +32,8 @@ constexpr std::uint8_t text_mode = 0x03;
 // The title scene sees Esc within the frame; one that comes while it fades is
 // lost, and the host then ends the run.
 constexpr std::uint32_t frames_after_esc = 2;
-// Three ticks a row: a new title line every four frames or so. A line a frame
-// costs a fifth of the executions in putting the picture back under it.
+// Three ticks a row: a new title line every four frames or so. A line every
+// frame or two costs a sixth of the executions, in putting the picture back.
 constexpr std::uint8_t base_module_speed = 3;
 
 // The data directory, with the base files written once; only the replaced file

@@ -16,8 +16,15 @@ mkdir -p "$fuzz_dir/findings"
 grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
 
 status=0
-for target in "$fuzz_dir"/*_fuzz; do
-  name=$(basename "$target" _fuzz)
+# The targets the sources name: a build directory may still hold older ones.
+for source in fuzz/*_fuzz.cpp; do
+  name=$(basename "$source" _fuzz.cpp)
+  target=$fuzz_dir/${name}_fuzz
+  if [[ ! -x $target ]]; then
+    echo "fuzz $name: not built (cmake --build $build_dir --target fuzzers)"
+    status=1
+    continue
+  fi
   corpus=$fuzz_dir/corpus/$name
   mkdir -p "$corpus"
   log=$fuzz_dir/$name.log
