@@ -69,18 +69,36 @@ void module_seeds(const fs::path& dir, const std::optional<Bytes>& generated) {
   many_patterns[950] = 1;
   many_patterns[952] = 63;
   write(dir / "pattern_63", prefixed({5}, many_patterns));
+  // A last signature byte "4" marks 31 samples too; a first byte "4" alone does not.
+  Bytes ends_in_4 = tiny_module(31);
+  std::copy_n("FLT4", 4, ends_in_4.begin() + 1080);
+  write(dir / "signature_flt4", prefixed({2}, ends_in_4));
+  Bytes starts_with_4 = tiny_module(15);
+  std::copy_n("4CHX", 4, starts_with_4.begin() + 1080);
+  write(dir / "fifteen_samples_signature_4chx", prefixed({3}, starts_with_4));
+  Bytes no_song = tiny_module(31);
+  no_song[950] = 0;
+  write(dir / "song_length_0", prefixed({4}, no_song));
+  Bytes huge_samples = tiny_module(31);
+  for (std::size_t r = 0; r < 31; ++r) put_big_endian16(huge_samples, 20 + 30 * r + 22, 0x7FFF);
+  write(dir / "samples_beyond_memory", prefixed({5}, huge_samples));
   if (generated) write(dir / "generated", prefixed({1}, *generated));
 }
 
-void show_seeds(const fs::path& dir, const std::array<Bytes, 4>& files) {
+// The show runs on the small files made here; each seed replaces one of them,
+// by itself, by the generated file or by a damaged one.
+void show_seeds(const fs::path& dir, const std::array<std::optional<Bytes>, 4>& generated) {
+  const std::array<Bytes, 4> files{tiny_scroll_font(), tiny_picture_file(), tiny_text_font(), tiny_module()};
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string name = show_file_names[f];
-    write(dir / (name + "_lpt1"), prefixed({show_run_byte0(f, 0, 0), 40}, files[f]));
-    write(dir / (name + "_blaster_esc"), prefixed({show_run_byte0(f, 2, 5), 0x80 | 60}, files[f]));
+    write(dir / (name + "_lpt1"), prefixed({show_run_byte0(f, 0, 0), show_run_byte1(8, false)}, files[f]));
+    write(dir / (name + "_blaster_esc"), prefixed({show_run_byte0(f, 2, 5), show_run_byte1(12, true)}, files[f]));
+    if (generated[f])
+      write(dir / (name + "_generated_speaker"), prefixed({show_run_byte0(f, 3, 0), show_run_byte1(16, false)}, *generated[f]));
   }
-  write(dir / "speaker_long", prefixed({show_run_byte0(3, 3, 0), 127}, files[3]));
-  write(dir / "module_truncated", prefixed({show_run_byte0(3, 1, 2), 20}, cut(files[3], 3000)));
-  write(dir / "picture_truncated", prefixed({show_run_byte0(1, 0, 1), 20}, cut(files[1], 3000)));
+  write(dir / "text_font_short", prefixed({show_run_byte0(2, 0, 3), show_run_byte1(4, false)}, cut(files[2], 100)));
+  write(dir / "module_truncated", prefixed({show_run_byte0(3, 1, 2), show_run_byte1(4, false)}, cut(files[3], 1084 + 1500)));
+  write(dir / "picture_truncated", prefixed({show_run_byte0(1, 0, 1), show_run_byte1(4, false)}, cut(files[1], files[1].size() / 2)));
 }
 
 }  // namespace
@@ -91,11 +109,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out = argv[1];
-  std::array<Bytes, 4> show_files{tiny_scroll_font(), tiny_picture_file(), tiny_text_font(), tiny_module()};
   std::array<std::optional<Bytes>, 4> generated{};
   if (argc == 3)
-    for (std::size_t f = 0; f < 4; ++f)
-      if ((generated[f] = read(fs::path(argv[2]) / show_file_names[f]))) show_files[f] = *generated[f];
+    for (std::size_t f = 0; f < 4; ++f) generated[f] = read(fs::path(argv[2]) / show_file_names[f]);
 
   try {
     for (const char* target : {"picture", "module_loader", "module_playback", "show"}) {
@@ -106,7 +122,7 @@ int main(int argc, char** argv) {
     // The two module targets read the same inputs.
     module_seeds(out / "module_loader", generated[3]);
     module_seeds(out / "module_playback", generated[3]);
-    show_seeds(out / "show", show_files);
+    show_seeds(out / "show", generated);
   } catch (const std::exception& e) {
     std::cerr << "make_fuzz_seeds: " << e.what() << "\n";
     return 1;

@@ -19,6 +19,7 @@ namespace dravel::fuzzing {
 
 inline constexpr std::size_t module_input_header = 1;
 inline constexpr char module_file_name[] = "Dravel.005";
+inline constexpr std::uint16_t program_paragraphs = 0x1000;
 
 inline std::uint8_t rate_from(std::uint8_t b) {
   constexpr std::uint8_t rates_khz[] = {7, 8, 10, 14, 16, 20, 25};
@@ -38,7 +39,6 @@ struct ModuleRun {
 };
 
 inline ModuleRun prepare_module_run(Machine& pc, std::uint8_t rate_khz) {
-  constexpr std::uint16_t program_paragraphs = 0x1000;
   std::uint16_t largest = 0;
   if (!pc.dos.arena().resize(pc.program_segment(), program_paragraphs, largest)) std::abort();
   PlayerData& player = pc.memory.place<PlayerData>(std::uint16_t(pc.program_segment() + 0x10));

@@ -35,7 +35,6 @@ constexpr std::size_t small_header_bytes = 600;
 constexpr std::size_t pattern_bytes = 1024;
 constexpr std::size_t max_patterns = 64;
 constexpr std::size_t max_song_length = 128;
-constexpr std::uint16_t program_paragraphs = 0x1000;
 constexpr std::uint16_t pattern_block_paragraphs = 0xFFFF / 16 + 4;
 constexpr std::uint32_t padding_bytes = 4;
 constexpr char reload_file_name[] = "Tiny.mod";
@@ -47,7 +46,10 @@ void check(bool condition) {
 
 std::uint16_t big_endian16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
 
-std::uint16_t sample_paragraphs(std::uint16_t length) { return std::uint16_t((length >> 4) + 2); }
+// Sample i's length in bytes as its record in the header gives it.
+std::uint32_t recorded_length(const PlayerData& player, std::size_t i) {
+  return std::uint32_t{big_endian16(&player.module_header[20 + 30 * i + 22])} * 2;
+}
 
 // What the loader needs of the file before it can load: a whole header, a song of 1
 // to 128 orders, at most 64 patterns and all of them in the file.
@@ -117,7 +119,7 @@ void check_samples(Machine& pc, const PlayerData& player, File file, const Layou
   const SampleTable& samples = player.samples;
   std::size_t data_at = l.patterns_at + l.pattern_count * pattern_bytes;
   for (std::size_t i = 0; i < samples.block.size(); ++i) {
-    const std::uint32_t file_length = std::uint32_t{big_endian16(&player.module_header[20 + 30 * i + 22])} * 2;
+    const std::uint32_t file_length = recorded_length(player, i);
     const std::uint16_t length = samples.length[i];
     check(length <= file_length && (file_length > 0xFFFE || length == file_length));
     check((samples.block[i] != 0) == (length != 0));
@@ -147,10 +149,11 @@ void check_blocks_apart(Machine& pc, const PlayerData& player) {
   };
   const std::uint32_t program = pc.program_segment();
   const std::uint32_t patterns = player.pattern_block;
-  std::vector<Extent> extents{{program, program + program_paragraphs}, {patterns, patterns + pattern_block_paragraphs}};
+  std::vector<Extent> extents{{program, program + fuzzing::program_paragraphs},
+                              {patterns, patterns + pattern_block_paragraphs}};
   for (std::size_t i = 0; i < player.samples.block.size(); ++i)
     if (const std::uint16_t b = player.samples.block[i])
-      extents.push_back({b, b + std::uint32_t{sample_paragraphs(player.samples.length[i])}});
+      extents.push_back({b, b + (player.samples.length[i] >> 4) + 2u});
   std::sort(extents.begin(), extents.end(), [](Extent a, Extent b) { return a.first < b.first; });
   for (std::size_t i = 0; i + 1 < extents.size(); ++i) check(extents[i].end < extents[i + 1].first);
   check(extents.back().end <= pc.top_of_memory());
@@ -161,7 +164,7 @@ void check_blocks_apart(Machine& pc, const PlayerData& player) {
 bool samples_fit(const PlayerData& player, std::uint32_t free_paragraphs) {
   std::uint32_t needed = 0;
   for (std::size_t i = 0; i < player.samples.block.size(); ++i) {
-    const std::uint32_t file_length = std::uint32_t{big_endian16(&player.module_header[20 + 30 * i + 22])} * 2;
+    const std::uint32_t file_length = recorded_length(player, i);
     if (file_length != 0) needed += (file_length >> 4) + 3;
   }
   return needed <= free_paragraphs;

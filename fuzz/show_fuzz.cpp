@@ -1,7 +1,10 @@
 // The whole show, headless, on a data file replaced by hostile bytes: whatever the
 // file holds, the run ends (by its own exit, Esc or the host powering off) with
 // every file closed, every memory block given back, the timer vector restored and
-// the text screen back.
+// the text screen back. Runs are short, a frame to sixteen: loading the show is
+// most of the work, and the title scene reacts to Esc at once. The other files are
+// the small ones made in code, whose module starts a note on every row, so that a
+// short run still shows several title lines.
 //
 // Input: two bytes choosing the run (show_input.hpp), then the replaced file.
 
@@ -10,16 +13,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
 
 #include "fixtures.hpp"
+#include "fresh_machine.hpp"
 #include "platform/machine.hpp"
 #include "show/entry_point.hpp"
 #include "show_input.hpp"
 #include "temp_directory.hpp"
-#include "test_host.hpp"
 
 namespace {
 
@@ -28,26 +29,12 @@ using fuzzing::Bytes;
 
 constexpr std::uint16_t timer_vector_offset = 4 * 0x08;
 constexpr std::uint8_t text_mode = 0x03;
-constexpr std::uint32_t frames_after_esc = 200;  // Esc ends the show well before this
-
-std::optional<Bytes> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// The show's own data: the generated files when the build made them, else small
-// ones made here. The seed corpus is made from the same files.
-std::array<Bytes, 4> base_files() {
-  std::array<Bytes, 4> files{fuzzing::tiny_scroll_font(), fuzzing::tiny_picture_file(),
-                             fuzzing::tiny_text_font(), fuzzing::tiny_module()};
-#ifdef DRAVEL_FUZZ_DATA_DIR
-  for (std::size_t f = 0; f < files.size(); ++f)
-    if (auto generated = read_file(std::filesystem::path(DRAVEL_FUZZ_DATA_DIR) / fuzzing::show_file_names[f]))
-      files[f] = *generated;
-#endif
-  return files;
-}
+// The title scene sees Esc within the frame; one that comes while it fades is
+// lost, and the host then ends the run.
+constexpr std::uint32_t frames_after_esc = 2;
+// Three ticks a row: a new title line every four frames or so. A line every
+// frame or two costs a sixth of the executions, in putting the picture back.
+constexpr std::uint8_t base_module_speed = 3;
 
 // The data directory, with the base files written once; only the replaced file
 // changes from one input to the next.
@@ -68,7 +55,8 @@ class DataDirectory {
   void write_base(std::size_t f) { scratch_.write(fuzzing::show_file_names[f], base_[f]); }
 
   const testing::TempDirectory scratch_ = testing::TempDirectory::in_memory();
-  std::array<Bytes, 4> base_ = base_files();
+  std::array<Bytes, 4> base_{fuzzing::tiny_scroll_font(), fuzzing::tiny_picture_file(), fuzzing::tiny_text_font(),
+                             fuzzing::tiny_module(31, 2, base_module_speed)};
   std::optional<std::size_t> replaced_;
 };
 
@@ -81,32 +69,33 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < fuzzing::show_input_header) return -1;
   static DataDirectory directory;
+  static fuzzing::FreshMachine fresh;
   const fuzzing::ShowRun run = fuzzing::show_run_from(data[0], data[1]);
   directory.replace(run.replaced_file, data + fuzzing::show_input_header, size - fuzzing::show_input_header);
 
-  testing::TestHost host;
+  Machine& pc = fresh.power_on({.data_directory = directory.path()});
+  testing::TestHost& host = fresh.host();
   host.keys.push_back({0, std::uint8_t(run.device_key)});
   host.keys.push_back({0, std::uint8_t(run.rate_key)});
   const std::uint32_t last_frame = run.frames + (run.ends_with_esc ? frames_after_esc : 0);
-  host.on_retrace = [last_frame](std::uint64_t frame, Machine& pc) {
-    if (frame >= last_frame) pc.power_off(1, "frames done");
+  host.on_retrace = [last_frame](std::uint64_t frame, Machine& m) {
+    if (frame >= last_frame) m.power_off(1, "frames done");
   };
-  auto pc = std::make_unique<Machine>(MachineConfig{.data_directory = directory.path()}, host);
-  if (run.ends_with_esc) pc->schedule_esc(run.frames);
-  const std::uint16_t bios_timer_offset = pc->read16(0, timer_vector_offset);
-  const std::uint16_t bios_timer_segment = pc->read16(0, timer_vector_offset + 2);
+  if (run.ends_with_esc) pc.schedule_esc(run.frames);
+  const std::uint16_t bios_timer_offset = pc.read16(0, timer_vector_offset);
+  const std::uint16_t bios_timer_segment = pc.read16(0, timer_vector_offset + 2);
 
   try {
-    dravel_entry_point(*pc);
+    dravel_entry_point(pc);
     std::abort();  // the program ends only through DOS or the host
   } catch (const ProgramTerminated&) {
   } catch (const PowerOff&) {
   }
 
-  check(pc->dos.open_files() == 0);
-  check(pc->dos.arena().blocks_in_use() == 1);
-  check(pc->read16(0, timer_vector_offset) == bios_timer_offset);
-  check(pc->read16(0, timer_vector_offset + 2) == bios_timer_segment);
-  check(pc->memory.read8(bda_video_mode) == text_mode);
+  check(pc.dos.open_files() == 0);
+  check(pc.dos.arena().blocks_in_use() == 1);
+  check(pc.read16(0, timer_vector_offset) == bios_timer_offset);
+  check(pc.read16(0, timer_vector_offset + 2) == bios_timer_segment);
+  check(pc.memory.read8(bda_video_mode) == text_mode);
   return 0;
 }

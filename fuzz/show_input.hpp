@@ -15,7 +15,7 @@ struct ShowRun {
   std::size_t replaced_file = 0;  // index into show_file_names
   char device_key = '1';          // the dialogue's two answers
   char rate_key = '1';
-  std::uint32_t frames = 0;       // how long the run lasts
+  std::uint32_t frames = 0;       // how long the run lasts: 1 to 16 frames
   bool ends_with_esc = false;     // Esc at the last frame, else the host powers off
 };
 
@@ -25,12 +25,16 @@ inline ShowRun show_run_from(std::uint8_t b0, std::uint8_t b1) {
   return {.replaced_file = std::size_t(b0 & 3),
           .device_key = char('1' + (b0 >> 2 & 3)),
           .rate_key = char('1' + (b0 >> 4) % 6),
-          .frames = 8 + 2u * (b1 & 0x7F),
+          .frames = 1 + (b1 & 0x0Fu),
           .ends_with_esc = (b1 & 0x80) != 0};
 }
 
 inline std::uint8_t show_run_byte0(std::size_t file, int device, int rate) {
   return std::uint8_t(file | device << 2 | rate << 4);
+}
+
+inline std::uint8_t show_run_byte1(std::uint32_t frames, bool esc) {
+  return std::uint8_t((frames - 1) | (esc ? 0x80 : 0));
 }
 
 }  // namespace dravel::fuzzing
