@@ -80,7 +80,10 @@ void module_seeds(const fs::path& dir, const std::optional<Bytes>& generated) {
   no_song[950] = 0;
   write(dir / "song_length_0", prefixed({4}, no_song));
   Bytes huge_samples = tiny_module(31);
-  for (std::size_t r = 0; r < 31; ++r) put_big_endian16(huge_samples, 20 + 30 * r + 22, 0x7FFF);
+  for (std::size_t r = 0; r < 31; ++r) {
+    huge_samples[20 + 30 * r + 22] = 0x7F;  // a length of 0x7FFF words, big-endian
+    huge_samples[20 + 30 * r + 23] = 0xFF;
+  }
   write(dir / "samples_beyond_memory", prefixed({5}, huge_samples));
   if (generated) write(dir / "generated", prefixed({1}, *generated));
 }
