@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/far_pointer.hpp"
+#include "platform/bios_data_area.hpp"
 #include "platform/host.hpp"
 #include "platform/registers.hpp"
 
@@ -11,12 +11,6 @@ namespace dravel {
 
 class Machine;
 
-// BIOS data area words the system and the BIOS itself use.
-inline constexpr FarPointer bda_lpt1{0x0040, 0x0008};
-inline constexpr FarPointer bda_lpt2{0x0040, 0x000A};
-inline constexpr FarPointer bda_cursor_page0{0x0040, 0x0050};  // column, row
-inline constexpr FarPointer bda_video_mode{0x0040, 0x0049};
-inline constexpr FarPointer bda_tick_count{0x0040, 0x006C};     // 32-bit
 inline constexpr std::uint16_t text_screen_segment = 0xB800;
 
 // int 10h (mode set, cursor, teletype into the text screen at B800), int 16h
