@@ -25,6 +25,8 @@ struct BusDevice {
   StableUntil stable_until;  // (const Machine&, port) -> until when a read keeps its value; now: no promise
   Reset reset;               // (Machine&)
 };
+template <typename... Handlers>
+BusDevice(Handlers...) -> BusDevice<Handlers...>;
 
 // Every read costs its time.
 constexpr auto no_promise = [](const Machine& pc, std::uint16_t) { return pc.now(); };
