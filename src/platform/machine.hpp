@@ -9,7 +9,7 @@
 
 #include "platform/audio_path.hpp"
 #include "platform/bios.hpp"
-#include "platform/conventional_memory.hpp"
+#include "platform/bus.hpp"
 #include "platform/dos.hpp"
 #include "platform/host.hpp"
 #include "platform/keyboard.hpp"
@@ -17,6 +17,7 @@
 #include "platform/pc_speaker.hpp"
 #include "platform/pic.hpp"
 #include "platform/pit.hpp"
+#include "platform/power_off.hpp"
 #include "platform/registers.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/sound_blaster.hpp"
@@ -42,13 +43,6 @@ struct ProgramTerminated {
 // Exit status of a run that needed a key after its input had ended.
 inline constexpr int status_input_ended = 66;
 
-// The host ended the run (window closed, Ctrl-C, input gone). Thrown at the next
-// foreground platform access after Machine::power_off, never inside an interrupt.
-struct PowerOff {
-  int status;
-  std::string reason;
-};
-
 // One port access, for tests that switch the trace on.
 struct PortAccess {
   Ticks time;
@@ -70,10 +64,10 @@ struct ServiceCall {
   Registers returned;
 };
 
-// A PC without a CPU: the system's code calls these for every port, display memory
-// and service access, each of which costs virtual time and is a point where a due
-// interrupt is delivered.
-class Machine {
+// A PC without a CPU: the system's code calls these, through the Bus, for every
+// port, display memory and service access, each of which costs virtual time and
+// is a point where a due interrupt is delivered.
+class Machine final : public Bus {
  public:
   using Routine = std::function<void()>;
 
@@ -145,7 +139,6 @@ class Machine {
   std::uint16_t program_segment() const { return dos.arena().program_segment(); }
   std::uint16_t top_of_memory() const { return std::uint16_t(config_.memory_kib * 64u); }
 
-  ConventionalMemory memory;
   AudioPath audio;
   Pic pic;
   PcSpeaker speaker{audio};

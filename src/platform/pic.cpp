@@ -1,11 +1,8 @@
 #include "platform/pic.hpp"
 
-namespace dravel {
+#include "platform/pic_ports.hpp"
 
-namespace {
-constexpr std::uint16_t command_port = 0x20;
-constexpr std::uint8_t end_of_interrupt = 0x20;
-}  // namespace
+namespace dravel {
 
 void Pic::reset() {
   request_ = 0;
@@ -13,10 +10,10 @@ void Pic::reset() {
   in_service_ = 0;
 }
 
-std::uint8_t Pic::read(std::uint16_t port) const { return port == command_port ? request_ : mask_; }
+std::uint8_t Pic::read(std::uint16_t port) const { return port == pic_command_port ? request_ : mask_; }
 
 void Pic::write(std::uint16_t port, std::uint8_t value) {
-  if (port != command_port) {
+  if (port != pic_command_port) {
     mask_ = value;
     return;
   }
