@@ -260,8 +260,7 @@ struct ShowMachine {
       pc.out8(pic_command_port, end_of_interrupt);
     });
     pc.cli();
-    pc.memory.write16(timer_vector, handler.offset);
-    pc.memory.write16({timer_vector.segment, std::uint16_t(timer_vector.offset + 2)}, handler.segment);
+    pc.memory.write_far_pointer(timer_vector, handler);
     pc.out8(0x43, 0x36);
     pc.out8(0x40, std::uint8_t(divisor));
     pc.out8(0x40, std::uint8_t(divisor >> 8));

@@ -16,8 +16,8 @@ constexpr std::uint16_t text_screen_bytes = 0x8000;  // the 32 KiB the colour te
 
 std::uint16_t cell_offset(int row, int column) { return std::uint16_t(2 * (row * text_columns + column)); }
 
-// The word after `p`: a vector's segment, a 32-bit count's high half.
-FarPointer next_word(FarPointer p) { return {p.segment, std::uint16_t(p.offset + 2)}; }
+// The high word of a 32-bit count.
+FarPointer high_word(FarPointer p) { return {p.segment, std::uint16_t(p.offset + 2)}; }
 
 }  // namespace
 
@@ -28,11 +28,9 @@ void Bios::reset() {
   m.write16(bda_lpt2, pc_.config().lpt2_port);
   m.write16(bda_memory_kib, pc_.config().memory_kib);
   const FarPointer tick_handler = pc_.add_routine([this] { timer_tick(); });
-  m.write16(timer_vector, tick_handler.offset);
-  m.write16(next_word(timer_vector), tick_handler.segment);
+  m.write_far_pointer(timer_vector, tick_handler);
   const FarPointer key_handler = pc_.add_routine([this] { keyboard_interrupt(); });
-  m.write16(keyboard_vector, key_handler.offset);
-  m.write16(next_word(keyboard_vector), key_handler.segment);
+  m.write_far_pointer(keyboard_vector, key_handler);
   set_mode(0x03);
 }
 
@@ -128,13 +126,13 @@ void Bios::keyboard(Registers& r) {
 
 void Bios::timer_tick() {
   ConventionalMemory& m = pc_.memory;
-  std::uint32_t count = m.read16(bda_tick_count) | std::uint32_t(m.read16(next_word(bda_tick_count))) << 16;
+  std::uint32_t count = m.read16(bda_tick_count) | std::uint32_t(m.read16(high_word(bda_tick_count))) << 16;
   if (++count >= ticks_per_day) {
     count = 0;
     m.write8(bda_midnight_flag, 1);
   }
   m.write16(bda_tick_count, std::uint16_t(count));
-  m.write16(next_word(bda_tick_count), std::uint16_t(count >> 16));
+  m.write16(high_word(bda_tick_count), std::uint16_t(count >> 16));
   pc_.out8(pic_command_port, end_of_interrupt);
 }
 

@@ -23,6 +23,15 @@ class ConventionalMemory {
     write8(p, v & 0xFF);
     write8({p.segment, std::uint16_t(p.offset + 1)}, v >> 8);
   }
+  // A far address stored as two words, the offset first, as an interrupt vector
+  // holds its handler's.
+  FarPointer read_far_pointer(FarPointer p) const {
+    return {read16({p.segment, std::uint16_t(p.offset + 2)}), read16(p)};
+  }
+  void write_far_pointer(FarPointer p, FarPointer v) {
+    write16(p, v.offset);
+    write16({p.segment, std::uint16_t(p.offset + 2)}, v.segment);
+  }
 
   std::uint8_t* data() { return bytes_; }
   const std::uint8_t* data() const { return bytes_; }

@@ -85,14 +85,9 @@ void speaker_timer_handler(Bus& pc, PlayerData& player) {
   mix_sample(pc, player);
 }
 
-FarPointer read_timer_vector(Bus& pc) {
-  return {pc.read16(timer_vector.segment, std::uint16_t(timer_vector.offset + 2)),
-          pc.read16(timer_vector.segment, timer_vector.offset)};
-}
-
-void set_timer_vector(Bus& pc, FarPointer handler) {
-  pc.write16(timer_vector.segment, timer_vector.offset, handler.offset);
-  pc.write16(timer_vector.segment, std::uint16_t(timer_vector.offset + 2), handler.segment);
+FarPointer chosen_handler(const PlayerData& player) {
+  if (player.use_sound_blaster == 1) return player.blaster_handler;
+  return player.OutputDevice == output_pc_speaker ? player.speaker_handler : player.lpt_handler;
 }
 
 void program_channel0(Bus& pc, std::uint16_t divisor) {
@@ -123,10 +118,8 @@ bool start_playback(Bus& pc, PlayerData& player) {
   }
 
   pc.cli();
-  player.saved_timer_vector = read_timer_vector(pc);
-  set_timer_vector(pc, player.use_sound_blaster == 1              ? player.blaster_handler
-                       : player.OutputDevice == output_pc_speaker ? player.speaker_handler
-                                                                  : player.lpt_handler);
+  player.saved_timer_vector = pc.memory.read_far_pointer(timer_vector);
+  pc.memory.write_far_pointer(timer_vector, chosen_handler(player));
   program_channel0(pc, std::uint16_t(pit_clock_hz / (rate_khz(player) * 1000u)));
 
   player.row_length = std::uint16_t(player.PlaybackRate * 120);
@@ -143,7 +136,7 @@ bool start_playback(Bus& pc, PlayerData& player) {
 
 void stop_playback(Bus& pc, PlayerData& player) {
   pc.cli();
-  set_timer_vector(pc, player.saved_timer_vector);
+  pc.memory.write_far_pointer(timer_vector, player.saved_timer_vector);
   program_channel0(pc, bios_divisor);
   pc.sti();
   if (player.OutputDevice == output_pc_speaker)

@@ -11,6 +11,7 @@
 #include "platform/memory_map.hpp"
 #include "platform/pic_ports.hpp"
 #include "platform/power_off.hpp"
+#include "platform/scan_codes.hpp"
 #include "player/module_loader.hpp"
 #include "player/output_devices.hpp"
 #include "player/player_data.hpp"
@@ -26,7 +27,6 @@ namespace {
 constexpr std::uint8_t only_timer_unmasked = 0xFE;
 constexpr std::uint8_t all_unmasked = 0x00;
 constexpr std::uint16_t keyboard_data_port = 0x60;
-constexpr std::uint8_t esc_make_code = 0x01;
 
 constexpr std::uint16_t picture_block_paragraphs = 6000;
 constexpr std::uint16_t compressed_picture_read_bytes = 65000;
@@ -101,11 +101,6 @@ void free_block(Bus& pc, std::uint16_t& block) {
   block = 0;
 }
 
-FarPointer read_timer_vector(Bus& pc) {
-  return {pc.read16(timer_vector.segment, std::uint16_t(timer_vector.offset + 2)),
-          pc.read16(timer_vector.segment, timer_vector.offset)};
-}
-
 void set_video_mode(Bus& pc, std::uint8_t mode) {
   Registers r{.ax = mode};
   pc.int10(r);
@@ -161,7 +156,7 @@ bool load_show_data(Bus& pc, ShowData& show, PlayerData& player) {
   return true;
 }
 
-bool esc_pressed(Bus& pc) { return pc.in8(keyboard_data_port) == esc_make_code; }
+bool esc_pressed(Bus& pc) { return pc.in8(keyboard_data_port) == scan_esc; }
 
 void run_timeline(Bus& pc, ShowData& show, PlayerData& player) {
   if (title_scene(pc, show, player)) return;
@@ -184,7 +179,7 @@ void shutdown_show(Bus& pc, ShowData& show, PlayerData& player) {
 }
 
 void run_show(Bus& pc, ShowData& show, PlayerData& player) {
-  const FarPointer vector_before_playback = read_timer_vector(pc);
+  const FarPointer vector_before_playback = pc.memory.read_far_pointer(timer_vector);
   try {
     if (!load_show_data(pc, show, player)) {
       release_show_memory(pc, show, player);
@@ -203,7 +198,7 @@ void run_show(Bus& pc, ShowData& show, PlayerData& player) {
   } catch (const PowerOff&) {
     // The host ended the run, perhaps inside start_playback: the stop order runs if
     // the timer vector was taken over, otherwise only the memory goes back.
-    if (read_timer_vector(pc) != vector_before_playback)
+    if (pc.memory.read_far_pointer(timer_vector) != vector_before_playback)
       shutdown_show(pc, show, player);
     else
       release_show_memory(pc, show, player);
