@@ -44,8 +44,7 @@ std::uint8_t& memory_byte(Bus& pc, std::uint16_t segment, std::uint32_t offset) 
 
 // Reads `count` bytes into a block from offset 0, in pieces DOS can take. Returns the
 // bytes read.
-std::uint32_t read_into_block(Bus& pc, std::uint16_t handle, std::uint16_t segment,
-                              std::uint32_t count) {
+std::uint32_t read_into_block(Bus& pc, std::uint16_t handle, std::uint16_t segment, std::uint32_t count) {
   std::uint32_t done = 0;
   while (done < count) {
     const auto piece = std::uint16_t(std::min<std::uint32_t>(count - done, largest_read));
