@@ -26,7 +26,6 @@ using namespace dravel;
 
 constexpr std::uint16_t samples_per_tick = 1;
 constexpr std::uint32_t mixed_samples = 1500;
-constexpr std::uint32_t pattern_bytes = 1024;
 
 void check(bool condition) {
   if (!condition) std::abort();

@@ -12,7 +12,6 @@
 #include "graphics/picture.hpp"
 #include "platform/machine.hpp"
 #include "reused_machine.hpp"
-#include "show/show_data.hpp"
 
 namespace {
 
@@ -72,17 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Machine& pc = machine.restore();
   std::uint16_t largest = 0;
   if (!pc.dos.arena().resize(pc.program_segment(), program_paragraphs, largest)) std::abort();
-  ShowData& show = pc.memory.place<ShowData>(pc.program_segment());
-  show.compressed_picture_block = allocate(pc);
-  show.picture_block = allocate(pc);
+  const std::uint16_t compressed_block = allocate(pc);
+  const std::uint16_t picture_block = allocate(pc);
 
-  std::uint8_t* compressed = block_bytes_at(pc, show.compressed_picture_block);
-  std::uint8_t* picture = block_bytes_at(pc, show.picture_block);
+  std::uint8_t* compressed = block_bytes_at(pc, compressed_block);
+  std::uint8_t* picture = block_bytes_at(pc, picture_block);
   std::fill(compressed + size, compressed + block_bytes, canary);
   std::copy(data, data + size, compressed);
   std::fill(picture, picture + block_bytes, canary);
 
-  const bool complete = decode_picture(pc, show, std::uint16_t(size));
+  const bool complete = decode_picture(pc, compressed_block, picture_block, std::uint16_t(size));
 
   // It reads only the bytes the file gave, writes only the picture buffer, and
   // calls the picture complete exactly when the stream filled it.

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/machine.hpp"
-#include "show/show_data.hpp"
 #include "test_host.hpp"
 
 namespace dravel {
@@ -20,12 +19,9 @@ constexpr std::uint8_t untouched = 0xEE;
 struct PictureFixture : ::testing::Test {
   TestHost host;
   Machine pc{MachineConfig{}, host};
-  ShowData& show = pc.memory.place<ShowData>(0x1000);
   std::vector<std::uint8_t> stream{'D', 'R', 'A', 'V', 'E', 'L'};  // the file header
 
   void SetUp() override {
-    show.compressed_picture_block = compressed_segment;
-    show.picture_block = picture_segment;
     for (std::uint32_t i = 0; i < 96000; ++i) pc.memory.data()[picture_segment * 16 + i] = untouched;
   }
   void literal(std::uint8_t b) { stream.push_back(b); }
@@ -51,7 +47,7 @@ TEST_F(PictureFixture, DecodesLiteralsRunsEmptyRunsAndTheCodedFF) {
   literal(0xFE);
   fill(picture_buffer_size - 6, 0x44);
   stream.insert(stream.end(), {0xFF, 0x05, 0x99, 0x01});  // after the end: never decoded
-  ASSERT_TRUE(decode_picture(pc, show, load()));
+  ASSERT_TRUE(decode_picture(pc, compressed_segment, picture_segment, load()));
   const std::vector<std::uint8_t> start{0x12, 0xFF, 0x07, 0x07, 0x07, 0xFE, 0x44};
   for (std::size_t i = 0; i < start.size(); ++i) EXPECT_EQ(picture(i), start[i]) << i;
   EXPECT_EQ(picture(picture_buffer_size - 1), 0x44);
@@ -77,7 +73,7 @@ TEST_F(PictureFixture, ReportsDamagedStreamsWithoutLeavingTheBuffers) {
     stream.resize(6);
     fill(c.before, 0x44);
     stream.insert(stream.end(), c.tail.begin(), c.tail.end());
-    EXPECT_FALSE(decode_picture(pc, show, std::uint16_t(load() - c.cut)));
+    EXPECT_FALSE(decode_picture(pc, compressed_segment, picture_segment, std::uint16_t(load() - c.cut)));
     EXPECT_EQ(picture(picture_buffer_size), untouched);
   }
 }
@@ -98,7 +94,7 @@ struct ShownPictureFixture : PictureFixture {
 };
 
 TEST_F(ShownPictureFixture, ShowPictureSetsEveryPaletteEntryAndCopiesThePixels) {
-  show_picture(pc, show);
+  show_picture(pc, picture_segment);
   for (unsigned n = 0; n < 256; ++n) {
     const Vga::DacEntry expected{std::uint8_t(3 * n % 64), std::uint8_t((3 * n + 1) % 64),
                                  std::uint8_t((3 * n + 2) % 64)};
@@ -110,7 +106,7 @@ TEST_F(ShownPictureFixture, ShowPictureSetsEveryPaletteEntryAndCopiesThePixels) 
 
 TEST_F(ShownPictureFixture, RestoringTitleRowsRewritesExactlyThoseRows) {
   for (std::uint32_t a = 0; a < 0x10000; ++a) pc.write8(0xA000, std::uint16_t(a), untouched);
-  restore_picture_rows(pc, show, 79, 15);
+  restore_picture_rows(pc, picture_segment, 79, 15);
   for (std::uint32_t a = 0; a < 0x10000; ++a) {
     const bool restored = a >= 25280 && a <= 30079;
     ASSERT_EQ(screen(std::uint16_t(a)), restored ? picture_pixel(std::uint16_t(a)) : untouched) << a;

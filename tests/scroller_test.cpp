@@ -8,6 +8,7 @@
 
 #include "graphics/display_control.hpp"
 #include "platform/machine.hpp"
+#include "show/planar_scenes.hpp"
 #include "show/show_data.hpp"
 #include "test_host.hpp"
 
@@ -27,6 +28,7 @@ struct ScrollerFixture : ::testing::Test {
   TestHost host;
   Machine pc{MachineConfig{}, host};
   ShowData& show = pc.memory.place<ShowData>(0x1000);
+  ScrollerData data = scroller_data(pc, show);
 
   void SetUp() override {
     for (int g = 0; g < 64; ++g) {
@@ -65,12 +67,12 @@ struct ScrollerFixture : ::testing::Test {
 
 TEST_F(ScrollerFixture, FirstStepDrawsTheFirstCharacterAtTheBandEnd) {
   set_text("B");
-  init_scroller(pc, show);
+  init_scroller(pc, data, show.scroller);
   EXPECT_EQ(pc.vga.dac(112), (Vga::DacEntry{0, 0, 30}));
   EXPECT_EQ(pc.vga.dac(127), (Vga::DacEntry{60, 60, 60}));
 
   pc.out16(0x3C4, 0x0302);
-  scroller_step(pc, show);
+  scroller_step(pc, data, show.scroller);
   EXPECT_EQ(glyph_at(16079), 1);
   EXPECT_EQ(column_at(16079), 0);
   for (int d = 0; d < 16; ++d) EXPECT_EQ(plane(2, 16079 + 160 * d), right_dot(0, d));
@@ -82,9 +84,9 @@ TEST_F(ScrollerFixture, FirstStepDrawsTheFirstCharacterAtTheBandEnd) {
 
 TEST_F(ScrollerFixture, BandMovesOneByteAStepAndTakesACharacterEveryEight) {
   set_text("AB");
-  init_scroller(pc, show);
+  init_scroller(pc, data, show.scroller);
   for (int step = 0; step < 16; ++step) {
-    scroller_step(pc, show);
+    scroller_step(pc, data, show.scroller);
     EXPECT_EQ(pc.vga.start_address(), 16001 + step);
     EXPECT_EQ(glyph_at(16079 + step), step / 8);
     EXPECT_EQ(column_at(16079 + step), step % 8);
@@ -93,10 +95,10 @@ TEST_F(ScrollerFixture, BandMovesOneByteAStepAndTakesACharacterEveryEight) {
 
 TEST_F(ScrollerFixture, TextEndShowsABlankOnceThenGoesOnFromTheSecondCharacter) {
   set_text("ABC");
-  init_scroller(pc, show);
+  init_scroller(pc, data, show.scroller);
   std::vector<int> glyphs;
   for (int step = 0; step < 8 * 9; ++step) {
-    scroller_step(pc, show);
+    scroller_step(pc, data, show.scroller);
     if (step % 8 == 0) glyphs.push_back(glyph_at(16079 + step));
   }
   EXPECT_EQ(glyphs, (std::vector<int>{0, 1, 2, -1, 1, 2, -1, 1, 2}));
@@ -106,8 +108,8 @@ TEST_F(ScrollerFixture, SpaceAtAndCodesWithoutAGlyphShowTheBlankInPlanesZeroAndT
   // Memory the blank glyph draws over, and planes 1 and 3 that nothing touches.
   for (std::uint32_t a = 16000; a < 16000 + 40 * 80; ++a) pc.write8(0xA000, std::uint16_t(a), untouched);
   set_text(" @\x01\x3F\x81\xFF\x80");
-  init_scroller(pc, show);
-  for (int step = 0; step < 8 * 7; ++step) scroller_step(pc, show);
+  init_scroller(pc, data, show.scroller);
+  for (int step = 0; step < 8 * 7; ++step) scroller_step(pc, data, show.scroller);
   for (int c = 0; c < 6; ++c) {
     for (int j = 0; j < 8; ++j) EXPECT_EQ(glyph_at(16079 + 8 * c + j), -1) << c << " " << j;
   }
@@ -120,9 +122,9 @@ TEST_F(ScrollerFixture, SpaceAtAndCodesWithoutAGlyphShowTheBlankInPlanesZeroAndT
 
 TEST_F(ScrollerFixture, WritePositionWrapsInsideTheWindow) {
   set_text("A");
-  init_scroller(pc, show);
+  init_scroller(pc, data, show.scroller);
   show.scroller.write_position = 0xFFF0;
-  scroller_step(pc, show);
+  scroller_step(pc, data, show.scroller);
   EXPECT_EQ(plane(0, 0xFFF0), left_dot(0));
   EXPECT_EQ(plane(0, 0xFFF0 + 160 - 0x10000), left_dot(0));
   EXPECT_EQ(pc.vga.start_address(), 0xFFF1 - 79);

@@ -11,13 +11,17 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "graphics/picture.hpp"
 #include "make_machine.hpp"
 #include "module_builder.hpp"
+#include "platform/dos_calls.hpp"
 #include "platform/machine.hpp"
+#include "platform/memory_map.hpp"
+#include "platform/pic_ports.hpp"
 #include "player/player_data.hpp"
 #include "show/program_data.hpp"
 #include "show/show_data.hpp"
@@ -195,8 +199,7 @@ struct ShowMachine {
         player(data.player),
         show(data.show) {
     // The program's block cut to 64 KiB, as the entry point does first.
-    Registers resize{.ax = 0x4A00, .bx = 0x1000, .es = pc.program_segment()};
-    pc.int21(resize);
+    dos_resize(pc, pc.program_segment(), program_block_paragraphs);
   }
 
   // Both fonts in the show data, as the loading reads them.
@@ -210,16 +213,15 @@ struct ShowMachine {
   // The picture decoded into a block of its own and shown in mode 0x13, as the
   // loading leaves it.
   void show_fixture_picture() {
-    Registers alloc{.ax = 0x4800, .bx = 6000};
-    pc.int21(alloc);
-    ASSERT_FALSE(alloc.carry);
-    show.picture_block = alloc.ax;
+    const std::optional<std::uint16_t> block = dos_allocate(pc, 6000);
+    ASSERT_TRUE(block);
+    show.picture_block = *block;
     Bytes picture = fixture_picture();
     for (std::size_t i = 0; i < picture.size(); ++i) pc.memory.write8({show.picture_block, std::uint16_t(i)}, picture[i]);
     load_fixture_fonts();
     Registers mode{.ax = 0x0013};
     pc.int10(mode);
-    show_picture(pc, show);
+    show_picture(pc, show.picture_block);
   }
 
   // Takes IRQ 0 over as the player would, at 1,193,180 / divisor Hz: every
@@ -229,15 +231,14 @@ struct ShowMachine {
     tick_script = std::move(on_tick);
     FarPointer handler = pc.add_routine([this] {
       tick_script(++ticks);
-      pc.out8(0x20, 0x20);
+      pc.out8(pic_command_port, end_of_interrupt);
     });
     pc.cli();
-    pc.memory.write16({0, 0x20}, handler.offset);
-    pc.memory.write16({0, 0x22}, handler.segment);
+    pc.memory.write_far_pointer(timer_vector, handler);
     pc.out8(0x43, 0x36);
     pc.out8(0x40, std::uint8_t(divisor));
     pc.out8(0x40, std::uint8_t(divisor >> 8));
-    pc.out8(0x21, 0xFE);
+    pc.out8(pic_mask_port, 0xFE);
     pc.sti();
   }
 

@@ -31,6 +31,7 @@
 #include "graphics/display_control.hpp"
 #include "graphics/scroller.hpp"
 #include "host/module_playback.hpp"
+#include "platform/dos_calls.hpp"
 #include "platform/machine.hpp"
 #include "player/mixer.hpp"
 #include "player/output_devices.hpp"
@@ -195,8 +196,7 @@ struct ShowMachine {
     ProgramData data = lay_out_program_data(*pc);
     show = &data.show;
     player = &data.player;
-    Registers resize{.ax = 0x4A00, .bx = 0x1000, .es = pc->program_segment()};
-    pc->int21(resize);
+    dos_resize(*pc, pc->program_segment(), program_block_paragraphs);
   }
 };
 
@@ -254,8 +254,9 @@ void soak_scroller(const Options& o, long& rss_warm, long& rss_end) {
   ShowMachine alone(o);
   std::copy(run.show->ScrollFont.begin(), run.show->ScrollFont.end(), alone.show->ScrollFont.begin());
   enter_planar_mode(*alone.pc);
-  init_scroller(*alone.pc, *alone.show);
-  for (std::uint64_t i = 0; i < steps; ++i) scroller_step(*alone.pc, *alone.show);
+  const ScrollerData data = scroller_data(*alone.pc, *alone.show);
+  init_scroller(*alone.pc, data, alone.show->scroller);
+  for (std::uint64_t i = 0; i < steps; ++i) scroller_step(*alone.pc, data, alone.show->scroller);
   const ScrollerState& r = alone.show->scroller;
   expect(s.text_pointer == r.text_pointer && s.column_counter == r.column_counter &&
              s.glyph_column_pointer == r.glyph_column_pointer && s.write_position == r.write_position,

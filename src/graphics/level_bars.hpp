@@ -4,10 +4,10 @@
 
 namespace dravel {
 
-class Machine;
+class Bus;
 
-void set_bar_palette(Machine& pc);
-void draw_vertical_bar(Machine& pc, std::uint16_t level, std::uint16_t position);
-void draw_slanted_bar(Machine& pc, std::uint16_t level, std::uint16_t origin);
+void set_bar_palette(Bus& pc);
+void draw_vertical_bar(Bus& pc, std::uint16_t level, std::uint16_t position);
+void draw_slanted_bar(Bus& pc, std::uint16_t level, std::uint16_t origin);
 
 }  // namespace dravel

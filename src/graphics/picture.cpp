@@ -1,8 +1,7 @@
 #include "graphics/picture.hpp"
 
 #include "graphics/vga_registers.hpp"
-#include "platform/machine.hpp"
-#include "show/show_data.hpp"
+#include "platform/bus.hpp"
 
 namespace dravel {
 
@@ -14,11 +13,11 @@ constexpr std::uint16_t screen_row_bytes = 320;
 
 // `words` 16-bit moves from the picture's pixels at `from` to the screen at the
 // same offset.
-void copy_pixel_words(Machine& pc, const ShowData& show, std::uint16_t from, std::uint32_t words) {
+void copy_pixel_words(Bus& pc, std::uint16_t picture_block, std::uint16_t from, std::uint32_t words) {
   for (std::uint32_t i = 0; i < words; ++i) {
     const auto screen = std::uint16_t(from + 2 * i);
     pc.write16(vga::display_segment, screen,
-               pc.read16(show.picture_block, std::uint16_t(picture_pixels_offset + screen)));
+               pc.read16(picture_block, std::uint16_t(picture_pixels_offset + screen)));
   }
 }
 
@@ -28,46 +27,44 @@ void copy_pixel_words(Machine& pc, const ShowData& show, std::uint16_t from, std
 // marker: it ends with the item that fills the buffer. A run that would overflow
 // the buffer fills it to the end, and a stream that runs out of bytes stops where
 // it is; both are damaged.
-bool decode_picture(Machine& pc, const ShowData& show, std::uint16_t bytes_read) {
-  const std::uint16_t source = show.compressed_picture_block;
-  const std::uint16_t destination = show.picture_block;
+bool decode_picture(Bus& pc, std::uint16_t compressed_block, std::uint16_t picture_block,
+                    std::uint16_t bytes_read) {
   std::uint32_t in = picture_file_header;
   std::uint32_t out = 0;
   while (out < picture_buffer_size) {
     if (in >= bytes_read) return false;
-    const std::uint8_t b = pc.read8(source, std::uint16_t(in++));
+    const std::uint8_t b = pc.read8(compressed_block, std::uint16_t(in++));
     if (b != run_marker) {
-      pc.write8(destination, std::uint16_t(out++), b);
+      pc.write8(picture_block, std::uint16_t(out++), b);
       continue;
     }
     if (in + 2 > bytes_read) return false;
-    const std::uint32_t count = pc.read8(source, std::uint16_t(in));
-    const std::uint8_t value = pc.read8(source, std::uint16_t(in + 1));
+    const std::uint32_t count = pc.read8(compressed_block, std::uint16_t(in));
+    const std::uint8_t value = pc.read8(compressed_block, std::uint16_t(in + 1));
     in += 2;
     const bool overflows = out + count > picture_buffer_size;
     const std::uint32_t end = overflows ? picture_buffer_size : out + count;
-    while (out < end) pc.write8(destination, std::uint16_t(out++), value);
+    while (out < end) pc.write8(picture_block, std::uint16_t(out++), value);
     if (overflows) return false;
   }
   return true;
 }
 
-void show_picture(Machine& pc, const ShowData& show) {
+void show_picture(Bus& pc, std::uint16_t picture_block) {
   for (unsigned n = 0; n < 256; ++n) {
     pc.out8(vga::dac_write_index, std::uint8_t(n));
     for (unsigned k = 0; k < 3; ++k) {
-      pc.out8(vga::dac_data, pc.read8(show.picture_block, std::uint16_t(picture_palette_offset + 3 * n + k)));
+      pc.out8(vga::dac_data, pc.read8(picture_block, std::uint16_t(picture_palette_offset + 3 * n + k)));
     }
   }
-  copy_picture_pixels(pc, show);
+  copy_picture_pixels(pc, picture_block);
 }
 
-void copy_picture_pixels(Machine& pc, const ShowData& show) {
-  copy_pixel_words(pc, show, 0, 64000 / 2);
-}
+void copy_picture_pixels(Bus& pc, std::uint16_t picture_block) { copy_pixel_words(pc, picture_block, 0, 64000 / 2); }
 
-void restore_picture_rows(Machine& pc, const ShowData& show, std::uint16_t first_row, std::uint16_t rows) {
-  copy_pixel_words(pc, show, std::uint16_t(first_row * screen_row_bytes), std::uint32_t{rows} * screen_row_bytes / 2);
+void restore_picture_rows(Bus& pc, std::uint16_t picture_block, std::uint16_t first_row, std::uint16_t rows) {
+  copy_pixel_words(pc, picture_block, std::uint16_t(first_row * screen_row_bytes),
+                   std::uint32_t{rows} * screen_row_bytes / 2);
 }
 
 }  // namespace dravel

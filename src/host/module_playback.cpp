@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/dos_calls.hpp"
+#include "platform/memory_map.hpp"
 #include "player/mixer.hpp"
 #include "player/module_loader.hpp"
 #include "player/output_devices.hpp"
+#include "show/program_data.hpp"
 
 namespace dravel {
 
 namespace {
 
-constexpr std::uint16_t program_paragraphs = 0x1000;  // the program keeps 64 KiB
 constexpr std::size_t max_file_name = 127;
 
 MachineConfig config_for(const std::filesystem::path& module_file) {
@@ -19,18 +21,9 @@ MachineConfig config_for(const std::filesystem::path& module_file) {
   return config;
 }
 
-PlayerData& place_player_data(Machine& pc) {
-  Registers r;
-  r.ax = 0x4A00;
-  r.es = pc.program_segment();
-  r.bx = program_paragraphs;
-  pc.int21(r);
-  return pc.memory.place<PlayerData>(pc.program_segment());
-}
-
-// The file's DOS name, zero-terminated, in the program's memory after the player data.
+// The file's DOS name, zero-terminated, as the program's own data.
 FarPointer place_file_name(Machine& pc, const std::filesystem::path& module_file) {
-  const FarPointer at{std::uint16_t(pc.program_segment() + (sizeof(PlayerData) + 15) / 16), 0};
+  const FarPointer at{own_data_segment(pc), 0};
   const std::string name = module_file.filename().string().substr(0, max_file_name);
   for (std::size_t i = 0; i <= name.size(); ++i)
     pc.memory.write8({at.segment, std::uint16_t(i)}, i < name.size() ? std::uint8_t(name[i]) : 0);
@@ -52,13 +45,14 @@ ModulePlayback::ModulePlayback(const std::filesystem::path& module_file, SoundOu
     : machine_(config_for(module_file), host_),
       player_(place_player_data(machine_)),
       file_name_(place_file_name(machine_, module_file)) {
+  dos_resize(machine_, machine_.program_segment(), program_block_paragraphs);
   build_volume_tables(player_);
   install_player_routines(machine_, player_);
   switch (output) {
     case SoundOutput::lpt1: player_.OutputDevice = machine_.memory.read16(bda_lpt1); break;
     case SoundOutput::lpt2: player_.OutputDevice = machine_.memory.read16(bda_lpt2); break;
-    case SoundOutput::sound_blaster: player_.OutputDevice = 1; break;
-    case SoundOutput::speaker: player_.OutputDevice = 2; break;
+    case SoundOutput::sound_blaster: player_.OutputDevice = output_sound_blaster; break;
+    case SoundOutput::speaker: player_.OutputDevice = output_pc_speaker; break;
   }
   player_.PlaybackRate = rate_khz;
   allocate_pattern_block(machine_, player_);

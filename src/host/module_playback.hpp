@@ -19,7 +19,8 @@ std::optional<SoundOutput> sound_output_named(std::string_view name);
 
 // A virtual PC that plays one module file through the player, headless: the
 // module's directory is the DOS data directory, the player data lies in the
-// program's memory block, and playback runs off the timer interrupt as in the show.
+// program's memory block, and playback runs off the timer interrupt, all as in the
+// show.
 class ModulePlayback {
  public:
   ModulePlayback(const std::filesystem::path& module_file, SoundOutput output, std::uint8_t rate_khz);

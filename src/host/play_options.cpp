@@ -7,11 +7,11 @@
 #include "host/exit_status.hpp"
 #include "host/option_parser.hpp"
 #include "platform/audio_path.hpp"
+#include "player/player_data.hpp"
 
 namespace dravel {
 namespace {
 
-constexpr std::uint8_t speaker_rate_khz = 7;
 constexpr std::uint8_t default_rate_khz = 25;
 constexpr Ticks longest_length_seconds = 24 * 3600;
 
@@ -20,8 +20,9 @@ struct BadValue {
 };
 
 std::uint8_t parse_rate(std::string_view text) {
-  for (std::uint8_t rate : {8, 10, 14, 16, 20, 25, 7})
+  for (std::uint8_t rate : menu_rates_khz)
     if (text == std::to_string(rate)) return rate;
+  if (text == std::to_string(pc_speaker_rate_khz)) return pc_speaker_rate_khz;
   throw BadValue{"--rate takes 8, 10, 14, 16, 20 or 25 (7 for the speaker)"};
 }
 
@@ -86,8 +87,8 @@ PlayCommandLine parse_play_command_line(std::span<const std::string_view> argume
   PlayOptions& options = command_line.options;
   options.file = parsed.operands.front();
   const bool speaker = options.output == SoundOutput::speaker;
-  if (options.rate_khz == 0) options.rate_khz = speaker ? speaker_rate_khz : default_rate_khz;
-  if (speaker != (options.rate_khz == speaker_rate_khz)) {
+  if (options.rate_khz == 0) options.rate_khz = speaker ? pc_speaker_rate_khz : default_rate_khz;
+  if (speaker != (options.rate_khz == pc_speaker_rate_khz)) {
     return error(speaker ? "the speaker plays at 7 kHz only" : "7 kHz is the speaker's rate");
   }
   return command_line;

@@ -2,7 +2,7 @@
 
 #include "platform/keyboard.hpp"
 #include "platform/machine.hpp"
-#include "platform/pic.hpp"
+#include "platform/pic_ports.hpp"
 #include "platform/scan_codes.hpp"
 
 namespace dravel {
@@ -13,11 +13,12 @@ constexpr int text_columns = 80;
 constexpr int text_rows = 25;
 constexpr std::uint8_t text_attribute = 0x07;  // light grey on black
 constexpr std::uint32_t ticks_per_day = 0x1800B0;
-constexpr FarPointer timer_vector{0x0000, 0x0020};
-constexpr FarPointer keyboard_vector{0x0000, 0x0024};
 constexpr std::uint16_t text_screen_bytes = 0x8000;  // the 32 KiB the colour text modes reach
 
 std::uint16_t cell_offset(int row, int column) { return std::uint16_t(2 * (row * text_columns + column)); }
+
+// The high word of a 32-bit count.
+FarPointer high_word(FarPointer p) { return {p.segment, std::uint16_t(p.offset + 2)}; }
 
 }  // namespace
 
@@ -28,11 +29,9 @@ void Bios::reset() {
   m.write16(bda_lpt2, pc_.config().lpt2_port);
   m.write16(bda_memory_kib, pc_.config().memory_kib);
   const FarPointer tick_handler = pc_.add_routine([this] { timer_tick(); });
-  m.write16(timer_vector, tick_handler.offset);
-  m.write16({0x0000, 0x0022}, tick_handler.segment);
+  m.write_far_pointer(timer_vector, tick_handler);
   const FarPointer key_handler = pc_.add_routine([this] { keyboard_interrupt(); });
-  m.write16(keyboard_vector, key_handler.offset);
-  m.write16({0x0000, 0x0026}, key_handler.segment);
+  m.write_far_pointer(keyboard_vector, key_handler);
   set_mode(0x03);
 }
 
@@ -128,20 +127,20 @@ void Bios::keyboard(Registers& r) {
 
 void Bios::timer_tick() {
   ConventionalMemory& m = pc_.memory;
-  std::uint32_t count = m.read16(bda_tick_count) | std::uint32_t(m.read16(bda_tick_count_high)) << 16;
+  std::uint32_t count = m.read16(bda_tick_count) | std::uint32_t(m.read16(high_word(bda_tick_count))) << 16;
   if (++count >= ticks_per_day) {
     count = 0;
     m.write8(bda_midnight_flag, 1);
   }
   m.write16(bda_tick_count, std::uint16_t(count));
-  m.write16(bda_tick_count_high, std::uint16_t(count >> 16));
-  pc_.out8(Pic::command_port, Pic::end_of_interrupt);
+  m.write16(high_word(bda_tick_count), std::uint16_t(count >> 16));
+  pc_.out8(pic_command_port, end_of_interrupt);
 }
 
 void Bios::keyboard_interrupt() {
   const std::uint8_t scan_code = pc_.in8(Keyboard::data_port);
   if (!(scan_code & scan_break_bit)) keys_.push_back({scan_code, pc_.keyboard.char_code()});
-  pc_.out8(Pic::command_port, Pic::end_of_interrupt);
+  pc_.out8(pic_command_port, end_of_interrupt);
 }
 
 }  // namespace dravel

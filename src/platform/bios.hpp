@@ -3,15 +3,13 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/bios_data_area.hpp"  // the words the BIOS keeps, for its users
 #include "platform/host.hpp"
+#include "platform/memory_map.hpp"  // the words the BIOS keeps, for its users
 #include "platform/registers.hpp"
 
 namespace dravel {
 
 class Machine;
-
-inline constexpr std::uint16_t text_screen_segment = 0xB800;  // the colour text modes' screen
 
 // int 10h (mode set, cursor, teletype into the text screen at B800), int 16h
 // (wait for a key) and the BIOS's own handlers of IRQ 0, which advances the time of

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -25,9 +23,18 @@ class ConventionalMemory {
     write8(p, v & 0xFF);
     write8({p.segment, std::uint16_t(p.offset + 1)}, v >> 8);
   }
+  // A far address stored as two words, the offset first, as an interrupt vector
+  // holds its handler's.
+  FarPointer read_far_pointer(FarPointer p) const {
+    return {read16({p.segment, std::uint16_t(p.offset + 2)}), read16(p)};
+  }
+  void write_far_pointer(FarPointer p, FarPointer v) {
+    write16(p, v.offset);
+    write16({p.segment, std::uint16_t(p.offset + 2)}, v.segment);
+  }
 
-  std::uint8_t* data() { return bytes_.data(); }
-  const std::uint8_t* data() const { return bytes_.data(); }
+  std::uint8_t* data() { return bytes_; }
+  const std::uint8_t* data() const { return bytes_; }
 
   // Lays a program's fixed data area (a trivially copyable struct) into memory at
   // segment:0000, so DOS can read files into its fields and the CPU address of any
@@ -35,17 +42,17 @@ class ConventionalMemory {
   template <class T>
   T& place(std::uint16_t segment) {
     static_assert(alignof(T) <= 16);
-    return *new (bytes_.data() + (std::uint32_t{segment} << 4)) T{};
+    return *new (bytes_ + (std::uint32_t{segment} << 4)) T{};
   }
 
   // The far pointer (normalised: offset 0 to 15) of a byte inside this memory.
   FarPointer far_pointer_to(const void* p) const {
-    auto linear = std::uint32_t(static_cast<const std::uint8_t*>(p) - bytes_.data());
+    auto linear = std::uint32_t(static_cast<const std::uint8_t*>(p) - bytes_);
     return {std::uint16_t(linear >> 4), std::uint16_t(linear & 0xF)};
   }
 
  private:
-  alignas(16) std::array<std::uint8_t, size> bytes_{};
+  alignas(16) std::uint8_t bytes_[size]{};
 };
 
 }  // namespace dravel

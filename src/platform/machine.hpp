@@ -10,7 +10,7 @@
 
 #include "platform/audio_path.hpp"
 #include "platform/bios.hpp"
-#include "platform/conventional_memory.hpp"
+#include "platform/bus.hpp"
 #include "platform/dos.hpp"
 #include "platform/far_pointer.hpp"
 #include "platform/frame.hpp"
@@ -21,6 +21,7 @@
 #include "platform/pic.hpp"
 #include "platform/pit.hpp"
 #include "platform/port_range.hpp"
+#include "platform/power_off.hpp"
 #include "platform/registers.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/sound_blaster.hpp"
@@ -43,16 +44,6 @@ struct ProgramTerminated {
   int status;
 };
 
-// The run ended from outside the program: the host asked (window closed, Ctrl-C),
-// thrown at the next foreground platform access after Machine::power_off and
-// never inside an interrupt; or int 16h needed a key after the host's input had
-// ended.
-struct PowerOff {
-  enum class Cause : std::uint8_t { host_request, input_ended };
-  Cause cause;
-  int status;  // the host's, with host_request
-  std::string reason;
-};
 
 // One port access, for tests that switch the trace on.
 struct PortAccess {
@@ -75,10 +66,10 @@ struct ServiceCall {
   Registers returned;
 };
 
-// A PC without a CPU: the system's code calls these for every port, display memory
-// and service access, each of which costs virtual time and is a point where a due
-// interrupt is delivered.
-class Machine {
+// A PC without a CPU: the system's code calls these, through the Bus, for every
+// port, display memory and service access, each of which costs virtual time and
+// is a point where a due interrupt is delivered.
+class Machine final : public Bus {
  public:
   using Routine = std::function<void()>;
 
@@ -149,7 +140,6 @@ class Machine {
   std::uint16_t program_segment() const { return dos.arena().program_segment(); }
   std::uint16_t top_of_memory() const { return std::uint16_t(config_.memory_kib * 64u); }
 
-  ConventionalMemory memory;
   AudioPath audio;
   Pic pic;
   PcSpeaker speaker{audio};

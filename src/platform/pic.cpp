@@ -8,10 +8,10 @@ void Pic::reset() {
   in_service_ = 0;
 }
 
-std::uint8_t Pic::read(std::uint16_t port) const { return port == command_port ? request_ : mask_; }
+std::uint8_t Pic::read(std::uint16_t port) const { return port == pic_command_port ? request_ : mask_; }
 
 void Pic::write(std::uint16_t port, std::uint8_t value) {
-  if (port != command_port) {
+  if (port != pic_command_port) {
     mask_ = value;
     return;
   }

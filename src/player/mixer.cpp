@@ -1,6 +1,7 @@
 #include "player/mixer.hpp"
 
-#include "platform/machine.hpp"
+#include "platform/bus.hpp"
+#include "platform/pic_ports.hpp"
 #include "player/player_data.hpp"
 #include "player/row_sequencer.hpp"
 
@@ -8,8 +9,6 @@ namespace dravel {
 
 namespace {
 
-constexpr std::uint16_t pic_command_port = 0x20;
-constexpr std::uint8_t end_of_interrupt = 0x20;
 // Bits 8-23 of a position are the byte offset and bit 24 takes its carry. Only a
 // sample of the longest length (65,534 bytes) steps past offset 65,535, and a read
 // point there lies past every loop end, like any other sample's after its end.
@@ -51,7 +50,7 @@ void build_volume_tables(PlayerData& player) {
     for (int s = 0; s < 256; ++s) player.volume_tables[v * volume_table_size + s] = scaled(s, v);
 }
 
-void mix_sample(Machine& pc, PlayerData& player) {
+void mix_sample(Bus& pc, PlayerData& player) {
   const std::uint8_t* memory = pc.memory.data();
   std::uint16_t sum = mix_channel(memory, player, player.channels[0]);
   sum += mix_channel(memory, player, player.channels[1]);

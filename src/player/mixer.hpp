@@ -2,10 +2,10 @@
 
 namespace dravel {
 
-class Machine;
+class Bus;
 struct PlayerData;
 
 void build_volume_tables(PlayerData& player);
-void mix_sample(Machine& pc, PlayerData& player);
+void mix_sample(Bus& pc, PlayerData& player);
 
 }  // namespace dravel

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
-#include "platform/machine.hpp"
+#include "platform/bus.hpp"
+#include "platform/dos_calls.hpp"
 #include "player/player_data.hpp"
 
 namespace dravel {
@@ -13,7 +15,6 @@ namespace {
 constexpr std::uint16_t header_size = 1084;
 constexpr std::uint16_t small_header_records = 470;  // title and records 1 to 15
 constexpr std::uint16_t small_header_song = 130;     // song length, restart, order table
-constexpr std::uint16_t pattern_bytes = 1024;
 constexpr std::uint16_t pattern_block_paragraphs = 0xFFFF / 16 + 4;
 constexpr std::uint16_t max_patterns = 64;
 constexpr std::uint16_t max_song_length = 128;
@@ -22,87 +23,33 @@ constexpr std::uint32_t max_sample_bytes = 65534;
 // bytes plus a carry from its fraction. The highest note at the speaker's 7 kHz, the
 // slowest rate, has the largest step; padding that far holds a sample that does not
 // loop on its last level.
-constexpr std::uint8_t slowest_rate_khz = 7;
-constexpr std::uint16_t largest_step = std::ranges::max(note_frequency_table) * 8 / slowest_rate_khz;
+static_assert(pc_speaker_rate_khz < std::ranges::min(menu_rates_khz));
+constexpr std::uint16_t largest_step = std::ranges::max(note_frequency_table) * 8 / pc_speaker_rate_khz;
 constexpr std::uint16_t padding_bytes = (largest_step >> 8) + 2;
 // A block of (length >> 4) + 2 paragraphs has at least this much room after the sample.
 constexpr std::uint16_t block_slack_bytes = 17;
 static_assert(padding_bytes <= block_slack_bytes);
 constexpr std::uint16_t largest_read = 0x8000;
 
-// The DOS services the loader uses, through int 21h.
-class DosFile {
- public:
-  explicit DosFile(Machine& pc) : pc_(pc) {}
-
-  bool open(FarPointer name, std::uint16_t& handle) {
-    Registers r;
-    r.ax = 0x3D00;
-    r.ds = name.segment;
-    r.dx = name.offset;
-    pc_.int21(r);
-    handle = r.ax;
-    return !r.carry;
-  }
-  // Bytes actually read.
-  std::uint16_t read(std::uint16_t handle, FarPointer buffer, std::uint16_t count) {
-    Registers r;
-    r.ax = 0x3F00;
-    r.bx = handle;
-    r.cx = count;
-    r.ds = buffer.segment;
-    r.dx = buffer.offset;
-    pc_.int21(r);
-    return r.carry ? 0 : std::min(r.ax, count);
-  }
-  void seek(std::uint16_t handle, std::uint32_t position) {
-    Registers r;
-    r.ax = 0x4200;
-    r.bx = handle;
-    r.cx = std::uint16_t(position >> 16);
-    r.dx = std::uint16_t(position);
-    pc_.int21(r);
-  }
-  void close(std::uint16_t handle) {
-    Registers r;
-    r.ax = 0x3E00;
-    r.bx = handle;
-    pc_.int21(r);
-  }
-  bool allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
-    Registers r;
-    r.ax = 0x4800;
-    r.bx = paragraphs;
-    pc_.int21(r);
-    segment = r.carry ? 0 : r.ax;
-    return !r.carry;
-  }
-  void free(std::uint16_t segment) {
-    Registers r;
-    r.ax = 0x4900;
-    r.es = segment;
-    pc_.int21(r);
-  }
-
- private:
-  Machine& pc_;
-};
+// The bytes DOS read; a read error reads nothing.
+std::uint16_t read_file(Bus& pc, std::uint16_t handle, FarPointer buffer, std::uint16_t count) {
+  return std::min(dos_read(pc, handle, buffer, count).value_or(0), count);
+}
 
 std::uint16_t big_endian16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
 
-std::uint8_t& memory_byte(Machine& pc, std::uint16_t segment, std::uint32_t offset) {
+std::uint8_t& memory_byte(Bus& pc, std::uint16_t segment, std::uint32_t offset) {
   return pc.memory.data()[((std::uint32_t{segment} << 4) + offset) & 0xFFFFF];
 }
 
 // Reads `count` bytes into a block from offset 0, in pieces DOS can take. Returns the
 // bytes read.
-std::uint32_t read_into_block(DosFile& dos, std::uint16_t handle, std::uint16_t segment,
-                              std::uint32_t count) {
+std::uint32_t read_into_block(Bus& pc, std::uint16_t handle, std::uint16_t segment, std::uint32_t count) {
   std::uint32_t done = 0;
   while (done < count) {
     const auto piece = std::uint16_t(std::min<std::uint32_t>(count - done, largest_read));
     const FarPointer at{std::uint16_t(segment + (done >> 4)), std::uint16_t(done & 0xF)};
-    const std::uint16_t got = dos.read(handle, at, piece);
+    const std::uint16_t got = read_file(pc, handle, at, piece);
     done += got;
     if (got < piece) break;
   }
@@ -117,7 +64,7 @@ std::uint8_t note_for_period(std::uint16_t period) {
 
 // A file cell (sample high nibble + period, period low byte, sample low nibble +
 // effect, parameter) becomes note, effect << 4, parameter, sample number * 2.
-void convert_cells(Machine& pc, std::uint16_t block, std::uint16_t pattern_count) {
+void convert_cells(Bus& pc, std::uint16_t block, std::uint16_t pattern_count) {
   const std::uint32_t cells = std::uint32_t{pattern_count} * pattern_bytes / 4;
   for (std::uint32_t i = 0; i < cells; ++i) {
     std::uint8_t& b0 = memory_byte(pc, block, i * 4);
@@ -138,34 +85,33 @@ void convert_cells(Machine& pc, std::uint16_t block, std::uint16_t pattern_count
 
 // Signed file bytes become unsigned (0x80 the zero level), followed by copies of the
 // last byte so the mixer may read a little past the end.
-void convert_sample(Machine& pc, std::uint16_t block, std::uint16_t length) {
+void convert_sample(Bus& pc, std::uint16_t block, std::uint16_t length) {
   for (std::uint32_t i = 0; i < length; ++i) memory_byte(pc, block, i) += 0x80;
   const std::uint8_t last = memory_byte(pc, block, length - 1u);
   for (std::uint32_t i = 0; i < padding_bytes; ++i) memory_byte(pc, block, length + i) = last;
 }
 
-void free_blocks(Machine& pc, SampleTable& samples) {
-  DosFile dos(pc);
+void free_blocks(Bus& pc, SampleTable& samples) {
   for (std::uint16_t& block : samples.block) {
-    if (block != 0) dos.free(block);
+    if (block != 0) dos_free(pc, block);
     block = 0;
   }
 }
 
 // The header is in; reads and converts the rest. False when the module is damaged
 // or does not fit.
-bool load_body(Machine& pc, PlayerData& player, DosFile& dos) {
+bool load_body(Bus& pc, PlayerData& player) {
   auto& header = player.module_header;
   const std::uint16_t handle = player.module_file;
 
   std::uint32_t file_position = header_size;
   const bool has_31_samples = header[header_signature] == 'M' || header[header_signature + 3] == '4';
   if (!has_31_samples) {
-    dos.seek(handle, 0);
+    dos_seek(pc, handle, 0);
     std::fill(header.begin(), header.end(), 0);  // records 16 to 31 stay empty
-    if (dos.read(handle, pc.memory.far_pointer_to(&header[0]), small_header_records) !=
+    if (read_file(pc, handle, pc.memory.far_pointer_to(&header[0]), small_header_records) !=
             small_header_records ||
-        dos.read(handle, pc.memory.far_pointer_to(&header[header_song_length]), small_header_song) !=
+        read_file(pc, handle, pc.memory.far_pointer_to(&header[header_song_length]), small_header_song) !=
             small_header_song)
       return false;
     file_position = small_header_records + small_header_song;
@@ -179,7 +125,7 @@ bool load_body(Machine& pc, PlayerData& player, DosFile& dos) {
   player.pattern_count = pattern_count;
 
   const std::uint32_t patterns_size = std::uint32_t{pattern_count} * pattern_bytes;
-  if (read_into_block(dos, handle, player.pattern_block, patterns_size) != patterns_size) return false;
+  if (read_into_block(pc, handle, player.pattern_block, patterns_size) != patterns_size) return false;
   file_position += patterns_size;
 
   SampleTable& samples = player.samples;
@@ -207,12 +153,13 @@ bool load_body(Machine& pc, PlayerData& player, DosFile& dos) {
   for (std::size_t i = 0; i < samples.block.size(); ++i) {
     const std::uint16_t length = samples.length[i];
     if (length == 0) continue;
-    if (!dos.allocate(std::uint16_t((length >> 4) + 2), samples.block[i])) return false;
-    const std::uint32_t got = read_into_block(dos, handle, samples.block[i], length);
+    samples.block[i] = dos_allocate(pc, std::uint16_t((length >> 4) + 2)).value_or(0);
+    if (samples.block[i] == 0) return false;
+    const std::uint32_t got = read_into_block(pc, handle, samples.block[i], length);
     // Data cut short by the end of the file is the zero level.
     for (std::uint32_t j = got; j < length; ++j) memory_byte(pc, samples.block[i], j) = 0;
     file_position += file_lengths[i];
-    if (file_lengths[i] > length) dos.seek(handle, file_position);  // skip what does not fit
+    if (file_lengths[i] > length) dos_seek(pc, handle, file_position);  // skip what does not fit
   }
 
   const std::uint8_t rate_khz = std::max<std::uint8_t>(player.PlaybackRate, 1);
@@ -229,24 +176,25 @@ bool load_body(Machine& pc, PlayerData& player, DosFile& dos) {
 
 }  // namespace
 
-void allocate_pattern_block(Machine& pc, PlayerData& player) {
-  DosFile(pc).allocate(pattern_block_paragraphs, player.pattern_block);
+void allocate_pattern_block(Bus& pc, PlayerData& player) {
+  player.pattern_block = dos_allocate(pc, pattern_block_paragraphs).value_or(0);
 }
 
-std::uint16_t load_module(Machine& pc, PlayerData& player, FarPointer file_name) {
-  DosFile dos(pc);
+std::uint16_t load_module(Bus& pc, PlayerData& player, FarPointer file_name) {
   if (player.module_loaded != 0) {
     free_samples(pc, player);
     // Forget the freed blocks, so no later free_samples frees them twice.
     player.samples.block.fill(0);
   }
 
-  if (!dos.open(file_name, player.module_file)) return module_not_found;
+  const std::optional<std::uint16_t> handle = dos_open_for_reading(pc, file_name);
+  if (!handle) return module_not_found;
+  player.module_file = *handle;
   const bool complete =
-      dos.read(player.module_file, pc.memory.far_pointer_to(player.module_header.data()), header_size) ==
+      read_file(pc, player.module_file, pc.memory.far_pointer_to(player.module_header.data()), header_size) ==
           header_size &&
-      load_body(pc, player, dos);
-  dos.close(player.module_file);
+      load_body(pc, player);
+  dos_close(pc, player.module_file);
   if (!complete) {
     free_blocks(pc, player.samples);
     player.module_loaded = 0;
@@ -256,13 +204,12 @@ std::uint16_t load_module(Machine& pc, PlayerData& player, FarPointer file_name)
   return 0;
 }
 
-void free_samples(Machine& pc, PlayerData& player) {
+void free_samples(Bus& pc, PlayerData& player) {
   if (player.module_loaded != 1) return;
-  DosFile dos(pc);
   for (std::uint16_t block : player.samples.block)
-    if (block != 0) dos.free(block);
+    if (block != 0) dos_free(pc, block);
 }
 
-void free_pattern_block(Machine& pc, PlayerData& player) { DosFile(pc).free(player.pattern_block); }
+void free_pattern_block(Bus& pc, PlayerData& player) { dos_free(pc, player.pattern_block); }
 
 }  // namespace dravel

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/machine.hpp"
+#include "platform/bus.hpp"
+#include "platform/memory_map.hpp"
 #include "player/mixer.hpp"
 #include "player/player_data.hpp"
 
 namespace dravel {
 
 namespace {
-
-constexpr std::uint16_t output_sound_blaster = 1;
-constexpr std::uint16_t output_speaker = 2;
-
-constexpr std::uint16_t timer_vector_offset = 0x20;  // interrupt 08h, IRQ 0
-constexpr std::uint16_t timer_vector_segment = 0x22;
 
 constexpr std::uint16_t pit_channel0_port = 0x40;
 constexpr std::uint16_t pit_channel2_port = 0x42;
@@ -44,12 +39,12 @@ constexpr int dsp_busy_polls = 1000;
 
 std::uint8_t rate_khz(const PlayerData& player) { return std::max<std::uint8_t>(player.PlaybackRate, 1); }
 
-void wait_dsp_ready(Machine& pc, std::uint16_t write_port) {
+void wait_dsp_ready(Bus& pc, std::uint16_t write_port) {
   for (int i = 0; i < dsp_busy_polls && (pc.in8(write_port) & dsp_busy) != 0; ++i) {
   }
 }
 
-bool detect_sound_blaster(Machine& pc, PlayerData& player) {
+bool detect_sound_blaster(Bus& pc, PlayerData& player) {
   for (std::uint16_t base : blaster_bases) {
     player.OutputDevice = base + dsp_write;
     // The pulse lasts one port access, long enough for the DSP.
@@ -66,13 +61,13 @@ bool detect_sound_blaster(Machine& pc, PlayerData& player) {
   return false;
 }
 
-void lpt_timer_handler(Machine& pc, PlayerData& player) {
+void lpt_timer_handler(Bus& pc, PlayerData& player) {
   // The previous interrupt's sample, so the DAC changes at a steady point of time.
   pc.out8(player.OutputDevice, player.output_sample);
   mix_sample(pc, player);
 }
 
-void blaster_timer_handler(Machine& pc, PlayerData& player) {
+void blaster_timer_handler(Bus& pc, PlayerData& player) {
   wait_dsp_ready(pc, player.OutputDevice);
   pc.out8(player.OutputDevice, dsp_direct_dac);
   mix_sample(pc, player);
@@ -82,7 +77,7 @@ void blaster_timer_handler(Machine& pc, PlayerData& player) {
 
 // Pulse width: the control word drives channel 2's output low, and it goes high
 // again after sample + 1 input clocks.
-void speaker_timer_handler(Machine& pc, PlayerData& player) {
+void speaker_timer_handler(Bus& pc, PlayerData& player) {
   pc.out8(speaker_port, pc.in8(speaker_port) | speaker_gate | speaker_data);
   pc.out8(pit_control_port, pit_channel2_one_shot);
   pc.out8(pit_channel2_port, std::uint8_t(player.output_sample + 1));
@@ -90,26 +85,32 @@ void speaker_timer_handler(Machine& pc, PlayerData& player) {
   mix_sample(pc, player);
 }
 
-void set_timer_vector(Machine& pc, FarPointer handler) {
-  pc.write16(0, timer_vector_offset, handler.offset);
-  pc.write16(0, timer_vector_segment, handler.segment);
+FarPointer chosen_handler(const PlayerData& player) {
+  if (player.use_sound_blaster == 1) return player.blaster_handler;
+  return player.OutputDevice == output_pc_speaker ? player.speaker_handler : player.lpt_handler;
 }
 
-void program_channel0(Machine& pc, std::uint16_t divisor) {
+void program_channel0(Bus& pc, std::uint16_t divisor) {
   pc.out8(pit_control_port, pit_channel0_square_wave);
   pc.out8(pit_channel0_port, std::uint8_t(divisor & 0xFF));
   pc.out8(pit_channel0_port, std::uint8_t(divisor >> 8));
 }
 
-}  // namespace
-
-void install_player_routines(Machine& pc, PlayerData& player) {
-  player.lpt_handler = pc.add_routine([&pc, &player] { lpt_timer_handler(pc, player); });
-  player.blaster_handler = pc.add_routine([&pc, &player] { blaster_timer_handler(pc, player); });
-  player.speaker_handler = pc.add_routine([&pc, &player] { speaker_timer_handler(pc, player); });
+// A timer handler's code, run with the player data it was added with.
+template <void (*handler)(Bus&, PlayerData&)>
+void run_with_player(Bus& pc, void* player) {
+  handler(pc, *static_cast<PlayerData*>(player));
 }
 
-bool start_playback(Machine& pc, PlayerData& player) {
+}  // namespace
+
+void install_player_routines(Bus& pc, PlayerData& player) {
+  player.lpt_handler = pc.add_routine(run_with_player<lpt_timer_handler>, &player);
+  player.blaster_handler = pc.add_routine(run_with_player<blaster_timer_handler>, &player);
+  player.speaker_handler = pc.add_routine(run_with_player<speaker_timer_handler>, &player);
+}
+
+bool start_playback(Bus& pc, PlayerData& player) {
   player.use_sound_blaster = 0;
   if (player.OutputDevice == output_sound_blaster) {
     if (!detect_sound_blaster(pc, player)) return false;
@@ -117,30 +118,28 @@ bool start_playback(Machine& pc, PlayerData& player) {
   }
 
   pc.cli();
-  player.saved_timer_vector = {pc.read16(0, timer_vector_segment), pc.read16(0, timer_vector_offset)};
-  set_timer_vector(pc, player.use_sound_blaster == 1           ? player.blaster_handler
-                       : player.OutputDevice == output_speaker ? player.speaker_handler
-                                                               : player.lpt_handler);
+  player.saved_timer_vector = pc.memory.read_far_pointer(timer_vector);
+  pc.memory.write_far_pointer(timer_vector, chosen_handler(player));
   program_channel0(pc, std::uint16_t(pit_clock_hz / (rate_khz(player) * 1000u)));
 
   player.row_length = std::uint16_t(player.PlaybackRate * 120);
   player.tick_length = std::uint16_t(player.PlaybackRate * 20);
   player.row_countdown = 1;
   player.order_position = 0;
-  player.row_pointer = std::uint16_t(player.module_header[header_order_table] * 1024);
+  player.row_pointer = std::uint16_t(player.module_header[header_order_table] * pattern_bytes);
   pc.sti();
 
-  if (player.OutputDevice == output_speaker)
+  if (player.OutputDevice == output_pc_speaker)
     pc.out8(speaker_port, pc.in8(speaker_port) | speaker_gate | speaker_data);
   return true;
 }
 
-void stop_playback(Machine& pc, PlayerData& player) {
+void stop_playback(Bus& pc, PlayerData& player) {
   pc.cli();
-  set_timer_vector(pc, player.saved_timer_vector);
+  pc.memory.write_far_pointer(timer_vector, player.saved_timer_vector);
   program_channel0(pc, bios_divisor);
   pc.sti();
-  if (player.OutputDevice == output_speaker)
+  if (player.OutputDevice == output_pc_speaker)
     pc.out8(speaker_port, pc.in8(speaker_port) & ~(speaker_gate | speaker_data));
 }
 

@@ -45,6 +45,18 @@ inline constexpr std::size_t header_restart_position = 951;
 inline constexpr std::size_t header_order_table = 952;
 inline constexpr std::size_t header_signature = 1080;
 
+// OutputDevice: a parallel port's base address, or one of these two.
+inline constexpr std::uint16_t output_sound_blaster = 1;  // the DSP's write port once the card is found
+inline constexpr std::uint16_t output_pc_speaker = 2;
+
+// PlaybackRate: one of the menu's rates, or the speaker's own, the slowest.
+inline constexpr std::array<std::uint8_t, 6> menu_rates_khz{8, 10, 14, 16, 20, 25};
+inline constexpr std::uint8_t pc_speaker_rate_khz = 7;
+
+// A pattern: 64 rows of four 4-byte cells, one for each channel.
+inline constexpr std::uint16_t rows_per_pattern = 64;
+inline constexpr std::uint16_t pattern_bytes = 1024;
+
 inline constexpr std::uint16_t volume_table_size = 256;
 inline constexpr std::uint16_t max_volume = 64;
 

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/machine.hpp"
+#include "platform/bus.hpp"
 #include "player/player_data.hpp"
 
 namespace dravel {
 
 namespace {
 
-constexpr std::uint16_t rows_per_pattern = 64;
-constexpr std::uint16_t pattern_bytes = 1024;
 constexpr std::uint8_t restart_limit = 120;
 
 enum Effect : std::uint16_t {
@@ -63,7 +61,7 @@ void decode_cell(const ConventionalMemory& memory, PlayerData& player, ChannelSt
 
 }  // namespace
 
-void play_row(Machine& pc, PlayerData& player) {
+void play_row(Bus& pc, PlayerData& player) {
   // Without a module (none loaded, or a damaged one) there is nothing to decode.
   if (player.module_loaded != 1) {
     player.row_countdown = player.row_length;

@@ -2,9 +2,9 @@
 
 namespace dravel {
 
-class Machine;
+class Bus;
 struct PlayerData;
 
-void play_row(Machine& pc, PlayerData& player);
+void play_row(Bus& pc, PlayerData& player);
 
 }  // namespace dravel

@@ -1,10 +1,12 @@
 #include "show/entry_point.hpp"
 
-#include "platform/machine.hpp"
+#include "platform/bus.hpp"
+#include "platform/dos_calls.hpp"
+#include "platform/memory_map.hpp"
+#include "platform/power_off.hpp"
 #include "player/mixer.hpp"
 #include "player/output_devices.hpp"
 #include "player/player_data.hpp"
-#include "show/dos_calls.hpp"
 #include "show/program_data.hpp"
 #include "show/setup_dialogue.hpp"
 #include "show/show_data.hpp"
@@ -14,9 +16,7 @@ namespace dravel {
 
 namespace {
 
-constexpr std::uint16_t program_block_paragraphs = 0x1000;  // 64 KiB
-
-void save_text_screen(Machine& pc, ShowData& show) {
+void save_text_screen(Bus& pc, ShowData& show) {
   for (std::uint16_t i = 0; i < show.saved_text_screen.size(); ++i)
     show.saved_text_screen[i] = pc.read8(text_screen_segment, i);
 
@@ -27,7 +27,7 @@ void save_text_screen(Machine& pc, ShowData& show) {
 }
 
 // Text mode again (the mode set clears the screen), the saved screen and cursor back.
-void restore_text_screen(Machine& pc, const ShowData& show) {
+void restore_text_screen(Bus& pc, const ShowData& show) {
   Registers mode{.ax = 0x0003};
   pc.int10(mode);
 
@@ -42,7 +42,7 @@ void restore_text_screen(Machine& pc, const ShowData& show) {
 
 }  // namespace
 
-void dravel_entry_point(Machine& pc) {
+void dravel_entry_point(Bus& pc) {
   auto [player, show] = lay_out_program_data(pc);
   install_player_routines(pc, player);
   build_volume_tables(player);

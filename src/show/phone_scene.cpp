@@ -6,7 +6,8 @@
 #include "graphics/bitmap_text.hpp"
 #include "graphics/display_control.hpp"
 #include "graphics/picture.hpp"
-#include "platform/machine.hpp"
+#include "graphics/vga_registers.hpp"
+#include "platform/bus.hpp"
 #include "player/player_data.hpp"
 #include "show/show_data.hpp"
 #include "show/show_run.hpp"
@@ -14,9 +15,6 @@
 namespace dravel {
 
 namespace {
-
-constexpr std::uint16_t dac_write_index_port = 0x3C8;
-constexpr std::uint16_t dac_data_port = 0x3C9;
 
 constexpr std::uint8_t first_picture_entry = 16;
 constexpr int entries_per_frame = 2;
@@ -27,46 +25,47 @@ constexpr std::uint8_t notes_to_wait = 8;  // tested on the counter's low byte
 // Row × 320 + column of each line of the list.
 constexpr std::array<std::uint16_t, 6> line_positions{6432, 10888, 15368, 19848, 32024, 36488};
 
-void set_grey(Machine& pc, std::uint8_t entry, std::uint8_t level) {
+void set_grey(Bus& pc, std::uint8_t entry, std::uint8_t level) {
   const std::uint8_t grey[3] = {level, level, level};
   write_palette(pc, entry, 1, grey);
 }
 
 // Entries 16 to 255 take the picture's colours, two a frame. The DAC index is set
 // once; the DAC's own index step carries the stream from entry to entry.
-void reveal_picture_colours(Machine& pc, const ShowData& show) {
-  pc.out8(dac_write_index_port, first_picture_entry);
+void reveal_picture_colours(Bus& pc, const ShowData& show) {
+  pc.out8(vga::dac_write_index, first_picture_entry);
   std::uint16_t source = picture_palette_offset + 3 * first_picture_entry;
   for (int frame = 0; frame < fade_frames; ++frame) {
-    for (int i = 0; i < 3 * entries_per_frame; ++i) pc.out8(dac_data_port, pc.read8(show.picture_block, source++));
+    for (int i = 0; i < 3 * entries_per_frame; ++i) pc.out8(vga::dac_data, pc.read8(show.picture_block, source++));
     wait_retrace(pc);
   }
 }
 
-void hide_picture_colours(Machine& pc) {
-  pc.out8(dac_write_index_port, first_picture_entry);
+void hide_picture_colours(Bus& pc) {
+  pc.out8(vga::dac_write_index, first_picture_entry);
   for (int frame = 0; frame < fade_frames; ++frame) {
-    for (int i = 0; i < 3 * entries_per_frame; ++i) pc.out8(dac_data_port, 0);
+    for (int i = 0; i < 3 * entries_per_frame; ++i) pc.out8(vga::dac_data, 0);
     wait_retrace(pc);
   }
 }
 
 }  // namespace
 
-bool phone_scene(Machine& pc, ShowData& show, PlayerData& player) {
+bool phone_scene(Bus& pc, ShowData& show, PlayerData& player) {
   player.NoteCounter = 0;
   Registers mode{.ax = 0x13};
   pc.int10(mode);
 
   // Entries 0 to 254 black; 255 is left to the reveal.
-  pc.out8(dac_write_index_port, 0);
-  for (int i = 0; i < 255 * 3; ++i) pc.out8(dac_data_port, 0);
-  copy_picture_pixels(pc, show);
+  pc.out8(vga::dac_write_index, 0);
+  for (int i = 0; i < 255 * 3; ++i) pc.out8(vga::dac_data, 0);
+  copy_picture_pixels(pc, show.picture_block);
   reveal_picture_colours(pc, show);
 
   set_grey(pc, text_colour, 63);
-  std::uint16_t text = show_offset(show, show.PhoneList);
-  for (std::uint16_t position : line_positions) text = draw_text_shadowed(pc, show, text, position);
+  const FarPointer font = pc.memory.far_pointer_to(show.TextFont.data());
+  FarPointer text = pc.memory.far_pointer_to(show.PhoneList.data());
+  for (std::uint16_t position : line_positions) text = draw_text_shadowed(pc, font, text, position);
 
   while (std::uint8_t(player.NoteCounter & 0xFF) != notes_to_wait)
     if (esc_pressed(pc)) return true;

@@ -2,12 +2,12 @@
 
 namespace dravel {
 
-class Machine;
+class Bus;
 struct PlayerData;
 struct ShowData;
 
 // Scene 3: the picture comes back colour by colour under the phone list, waits for
 // the music and goes out again. True when Esc ended it.
-bool phone_scene(Machine& pc, ShowData& show, PlayerData& player);
+bool phone_scene(Bus& pc, ShowData& show, PlayerData& player);
 
 }  // namespace dravel

@@ -6,7 +6,8 @@
 #include "graphics/display_control.hpp"
 #include "graphics/level_bars.hpp"
 #include "graphics/scroller.hpp"
-#include "platform/machine.hpp"
+#include "graphics/vga_registers.hpp"
+#include "platform/bus.hpp"
 #include "player/player_data.hpp"
 #include "show/show_data.hpp"
 #include "show/show_run.hpp"
@@ -14,10 +15,6 @@
 namespace dravel {
 
 namespace {
-
-constexpr std::uint16_t display_segment = 0xA000;
-constexpr std::uint16_t dac_write_index_port = 0x3C8;
-constexpr std::uint16_t dac_data_port = 0x3C9;
 
 // Scroller scene.
 constexpr std::uint16_t scroller_split_scan_line = 64;  // the band is 32 pixel rows
@@ -39,43 +36,51 @@ constexpr std::uint16_t credits_end_count = 12;
 constexpr unsigned credits_end_channel = 2;
 constexpr std::uint8_t fade_steps = 60;
 
-void set_entry(Machine& pc, std::uint8_t entry, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+void set_entry(Bus& pc, std::uint8_t entry, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   const std::uint8_t components[3] = {red, green, blue};
   write_palette(pc, entry, 1, components);
 }
 
 // With the Map Mask at 0x0F each byte is four pixels of `colour`.
-void fill_display(Machine& pc, std::uint16_t position, std::uint16_t bytes, std::uint8_t colour) {
+void fill_display(Bus& pc, std::uint16_t position, std::uint16_t bytes, std::uint8_t colour) {
   std::uint16_t word = std::uint16_t(colour << 8 | colour);
-  for (std::uint16_t i = 0; i < bytes; i += 2) pc.write16(display_segment, std::uint16_t(position + i), word);
+  for (std::uint16_t i = 0; i < bytes; i += 2) pc.write16(vga::display_segment, std::uint16_t(position + i), word);
 }
 
-void draw_credits_panel(Machine& pc, ShowData& show) {
+void draw_credits_panel(Bus& pc, ShowData& show) {
   set_entry(pc, panel_colour, 0, 0, 30);
   set_entry(pc, credit_text_colour, 60, 60, 0);
   fill_display(pc, panel_position, panel_bytes, panel_colour);
-  std::uint16_t text = draw_text_wide(pc, show, show_offset(show, show.CreditLines), made_by_position);
-  for (std::uint16_t position : credit_line_positions) text = draw_text_planar_shadowed(pc, show, text, position);
+  const FarPointer font = pc.memory.far_pointer_to(show.TextFont.data());
+  FarPointer text = draw_text_wide(pc, font, pc.memory.far_pointer_to(show.CreditLines.data()), made_by_position);
+  for (std::uint16_t position : credit_line_positions) text = draw_text_planar_shadowed(pc, font, text, position);
 }
 
 // Entries 1 and 2 go black at once (the first lit cell of every bar with them);
 // the panel and the text then fade out over 60 frames.
-void fade_credits(Machine& pc) {
-  pc.out8(dac_write_index_port, 1);
-  for (int i = 0; i < 6; ++i) pc.out8(dac_data_port, 0);
+void fade_credits(Bus& pc) {
+  pc.out8(vga::dac_write_index, 1);
+  for (int i = 0; i < 6; ++i) pc.out8(vga::dac_data, 0);
   for (std::uint8_t level = fade_steps; level >= 1; --level) {
-    pc.out8(dac_write_index_port, panel_colour);
-    pc.out8(dac_data_port, 0);
-    pc.out8(dac_data_port, 0);
-    pc.out8(dac_data_port, level / 2);
-    pc.out8(dac_data_port, level);
-    pc.out8(dac_data_port, level);
-    pc.out8(dac_data_port, 0);
+    pc.out8(vga::dac_write_index, panel_colour);
+    pc.out8(vga::dac_data, 0);
+    pc.out8(vga::dac_data, 0);
+    pc.out8(vga::dac_data, level / 2);
+    pc.out8(vga::dac_data, level);
+    pc.out8(vga::dac_data, level);
+    pc.out8(vga::dac_data, 0);
     wait_retrace(pc);
   }
 }
 
 }  // namespace
+
+// Glyphs and text through their offsets in the show data's segment, which the
+// show data starts.
+ScrollerData scroller_data(Bus& pc, const ShowData& show) {
+  return {pc.memory.far_pointer_to(&show).segment, show_offset(show, show.blank_glyph),
+          show_offset(show, show.scroll_text), show.scroller_palette};
+}
 
 std::uint16_t take_level(PlayerData& player, unsigned channel) {
   std::uint16_t level = player.channels[channel].volume;
@@ -85,13 +90,14 @@ std::uint16_t take_level(PlayerData& player, unsigned channel) {
   return level;
 }
 
-bool scroller_scene(Machine& pc, ShowData& show, PlayerData& player) {
+bool scroller_scene(Bus& pc, ShowData& show, PlayerData& player) {
   enter_planar_mode(pc);
   set_bar_palette(pc);
   set_line_compare(pc, scroller_split_scan_line);
-  init_scroller(pc, show);
+  const ScrollerData scroller = scroller_data(pc, show);
+  init_scroller(pc, scroller, show.scroller);
   for (;;) {
-    scroller_step(pc, show);  // leaves the Map Mask at 0x0F for the bars
+    scroller_step(pc, scroller, show.scroller);  // leaves the Map Mask at 0x0F for the bars
     for (unsigned channel = 0; channel < vertical_bar_positions.size(); ++channel)
       draw_vertical_bar(pc, take_level(player, channel), vertical_bar_positions[channel]);
     if (player.NoteCounter == scroller_end_count) return false;
@@ -100,7 +106,7 @@ bool scroller_scene(Machine& pc, ShowData& show, PlayerData& player) {
   }
 }
 
-void credits_scene(Machine& pc, ShowData& show, PlayerData& player) {
+void credits_scene(Bus& pc, ShowData& show, PlayerData& player) {
   enter_planar_mode(pc);
   set_bar_palette(pc);
   set_line_compare(pc, credits_split_scan_line);

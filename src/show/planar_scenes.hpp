@@ -2,19 +2,24 @@
 
 #include <cstdint>
 
+#include "graphics/scroller.hpp"
+
 namespace dravel {
 
-class Machine;
+class Bus;
 struct PlayerData;
 struct ShowData;
 
 // Scene 2: the large scroller over four upright level bars, until NoteCounter is
 // seen at 34 (false) or Esc (true).
-bool scroller_scene(Machine& pc, ShowData& show, PlayerData& player);
+bool scroller_scene(Bus& pc, ShowData& show, PlayerData& player);
 
 // Scene 4: the credits panel with four slanted level bars, then its fade-out. Ends
 // the show whether Esc was pressed or not.
-void credits_scene(Machine& pc, ShowData& show, PlayerData& player);
+void credits_scene(Bus& pc, ShowData& show, PlayerData& player);
+
+// Where the scroller finds its glyphs, text and palette in the show data.
+ScrollerData scroller_data(Bus& pc, const ShowData& show);
 
 // A channel's level as read; a level above 0 is then counted down by one step.
 std::uint16_t take_level(PlayerData& player, unsigned channel);

@@ -3,37 +3,33 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/machine.hpp"
+#include "platform/bus.hpp"
+#include "platform/dos_calls.hpp"
+#include "platform/memory_map.hpp"
 #include "player/player_data.hpp"
-#include "show/dos_calls.hpp"
 #include "show/show_data.hpp"
 
 namespace dravel {
 
 namespace {
 
-constexpr std::uint16_t device_sound_blaster = 1;
-constexpr std::uint16_t device_pc_speaker = 2;
-constexpr std::uint8_t pc_speaker_rate_khz = 7;
-constexpr std::array<std::uint8_t, 6> menu_rates_khz{8, 10, 14, 16, 20, 25};
-
 // BIOS keyboard function 0x00: waits for a key, no echo; only its character code
 // counts (0 for keys that have none).
-std::uint8_t wait_for_key(Machine& pc) {
+std::uint8_t wait_for_key(Bus& pc) {
   Registers r{};
   pc.int16(r);
   return r.al();
 }
 
 // The base port of a parallel port from the BIOS data area; 0 when there is none.
-std::uint16_t printer_port(Machine& pc, FarPointer bda_word) {
+std::uint16_t printer_port(Bus& pc, FarPointer bda_word) {
   return pc.read16(bda_word.segment, bda_word.offset);
 }
 
 enum class DeviceChoice { none, needs_rate, complete };
 
 // What a key at the device menu chose; the PC speaker has its own fixed rate.
-DeviceChoice choose_device(Machine& pc, PlayerData& player, std::uint8_t key) {
+DeviceChoice choose_device(Bus& pc, PlayerData& player, std::uint8_t key) {
   switch (key) {
     case '1':
     case '2': {
@@ -43,10 +39,10 @@ DeviceChoice choose_device(Machine& pc, PlayerData& player, std::uint8_t key) {
       return DeviceChoice::needs_rate;
     }
     case '3':
-      player.OutputDevice = device_sound_blaster;
+      player.OutputDevice = output_sound_blaster;
       return DeviceChoice::needs_rate;
     case '4':
-      player.OutputDevice = device_pc_speaker;
+      player.OutputDevice = output_pc_speaker;
       player.PlaybackRate = pc_speaker_rate_khz;
       return DeviceChoice::complete;
     default:
@@ -56,7 +52,7 @@ DeviceChoice choose_device(Machine& pc, PlayerData& player, std::uint8_t key) {
 
 }  // namespace
 
-void run_setup_dialogue(Machine& pc, ShowData& show, PlayerData& player) {
+void run_setup_dialogue(Bus& pc, ShowData& show, PlayerData& player) {
   dos_print(pc, pc.memory.far_pointer_to(show.device_menu.data()));
   DeviceChoice choice = DeviceChoice::none;
   while (choice == DeviceChoice::none) choice = choose_device(pc, player, wait_for_key(pc));

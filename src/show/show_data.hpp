@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "graphics/scroller.hpp"
 #include "show/show_texts.hpp"
 
 namespace dravel {
@@ -78,14 +79,6 @@ constexpr auto make_strings(std::string_view first, const char* const (&rest)[Co
 
 }  // namespace detail
 
-// The scroller's four variables.
-struct ScrollerState {
-  std::uint16_t text_pointer = 0;
-  std::uint8_t column_counter = 0;
-  std::uint16_t glyph_column_pointer = 0;
-  std::uint16_t write_position = 0;
-};
-
 // Why a run could not go on: set by the show, printed by the entry point once the
 // text screen is back.
 struct ShowFailure {
@@ -93,9 +86,7 @@ struct ShowFailure {
   std::array<char, 160> message{};       // '$'-terminated, for DOS function 0x09
 };
 
-// The show's fixed data area, in the program's data segment. Strings are addressed
-// by their offset in this struct, as the 1991 program addressed them in its data
-// segment.
+// The show's fixed data area, at the start of a segment of the program's data.
 struct ShowData {
   // Entry point and dialogue.
   std::array<std::uint8_t, 4000> saved_text_screen{};
@@ -139,6 +130,8 @@ struct ShowData {
   ShowFailure failure{};
 };
 
+static_assert(offsetof(ShowData, ScrollFont) == offsetof(ShowData, blank_glyph) + 256,
+              "the blank glyph and the scroller font form one table of 65 glyphs");
 static_assert(sizeof(texts::scroll_text) == 950, "the scroll text has 949 characters");
 static_assert(detail::make_strings<561>({}, texts::title_lines, true).size == 561,
               "14 title lines of 39 characters");
@@ -148,13 +141,8 @@ static_assert(detail::make_strings<116>(" MADE BY  ", texts::credit_lines, false
               "credit lines of 23, 13, 14, 25 and 25 characters");
 static_assert(sizeof(ShowData) < 60000, "the show data fits the program's segment");
 
-// The byte at `offset` in the show data; 0 past its end, so a string read never
-// leaves the area.
-inline std::uint8_t show_byte(const ShowData& show, std::uint16_t offset) {
-  return offset < sizeof(ShowData) ? reinterpret_cast<const std::uint8_t*>(&show)[offset] : 0;
-}
-
-// The offset of a field in the show data, as the program's code would name it.
+// The offset of a field in the show data, as the program's code would name it: the
+// show data starts its segment, so this is the field's offset in that segment.
 template <class Field>
 std::uint16_t show_offset(const ShowData& show, const Field& field) {
   return std::uint16_t(reinterpret_cast<const std::uint8_t*>(&field) -

@@ -6,11 +6,15 @@
 #include <string_view>
 
 #include "graphics/picture.hpp"
-#include "platform/machine.hpp"
+#include "platform/bus.hpp"
+#include "platform/dos_calls.hpp"
+#include "platform/memory_map.hpp"
+#include "platform/pic_ports.hpp"
+#include "platform/power_off.hpp"
+#include "platform/scan_codes.hpp"
 #include "player/module_loader.hpp"
 #include "player/output_devices.hpp"
 #include "player/player_data.hpp"
-#include "show/dos_calls.hpp"
 #include "show/phone_scene.hpp"
 #include "show/planar_scenes.hpp"
 #include "show/show_data.hpp"
@@ -20,12 +24,9 @@ namespace dravel {
 
 namespace {
 
-constexpr std::uint16_t pic_mask_port = 0x21;
 constexpr std::uint8_t only_timer_unmasked = 0xFE;
 constexpr std::uint8_t all_unmasked = 0x00;
 constexpr std::uint16_t keyboard_data_port = 0x60;
-constexpr std::uint8_t esc_make_code = 0x01;
-constexpr std::uint16_t timer_vector_offset = 4 * 0x08;  // interrupt 08h, IRQ 0
 
 constexpr std::uint16_t picture_block_paragraphs = 6000;
 constexpr std::uint16_t compressed_picture_read_bytes = 65000;
@@ -37,7 +38,7 @@ std::string_view file_name(const ShowData& show, DataFile file) {
   return show.data_file_names[file].data();
 }
 
-FarPointer file_name_pointer(Machine& pc, const ShowData& show, DataFile file) {
+FarPointer file_name_pointer(Bus& pc, const ShowData& show, DataFile file) {
   return pc.memory.far_pointer_to(show.data_file_names[file].data());
 }
 
@@ -58,7 +59,7 @@ void record_failure(ShowData& show, std::uint8_t status, std::string_view before
 
 // Opens a data file, reads up to `count` bytes of it into `buffer` and closes it.
 // The bytes read, or nothing when the file cannot be opened or read.
-std::optional<std::uint16_t> read_data_file(Machine& pc, ShowData& show, DataFile file,
+std::optional<std::uint16_t> read_data_file(Bus& pc, ShowData& show, DataFile file,
                                             FarPointer buffer, std::uint16_t count) {
   std::optional<std::uint16_t> handle = dos_open_for_reading(pc, file_name_pointer(pc, show, file));
   if (!handle) {
@@ -73,7 +74,7 @@ std::optional<std::uint16_t> read_data_file(Machine& pc, ShowData& show, DataFil
 }
 
 // The same for a file that must fill all `count` bytes.
-bool read_whole_data_file(Machine& pc, ShowData& show, DataFile file, FarPointer buffer,
+bool read_whole_data_file(Bus& pc, ShowData& show, DataFile file, FarPointer buffer,
                           std::uint16_t count) {
   std::optional<std::uint16_t> bytes_read = read_data_file(pc, show, file, buffer, count);
   if (!bytes_read) return false;
@@ -84,7 +85,7 @@ bool read_whole_data_file(Machine& pc, ShowData& show, DataFile file, FarPointer
   return true;
 }
 
-bool allocate_picture_block(Machine& pc, ShowData& show, std::uint16_t& block) {
+bool allocate_picture_block(Bus& pc, ShowData& show, std::uint16_t& block) {
   std::optional<std::uint16_t> segment = dos_allocate(pc, picture_block_paragraphs);
   if (!segment) {
     record_failure(show, exit_out_of_memory, "Not enough memory for ", picture_file, "");
@@ -94,22 +95,18 @@ bool allocate_picture_block(Machine& pc, ShowData& show, std::uint16_t& block) {
   return true;
 }
 
-void free_block(Machine& pc, std::uint16_t& block) {
+void free_block(Bus& pc, std::uint16_t& block) {
   if (block == 0) return;
   dos_free(pc, block);
   block = 0;
 }
 
-FarPointer timer_vector(Machine& pc) {
-  return {pc.read16(0, timer_vector_offset + 2), pc.read16(0, timer_vector_offset)};
-}
-
-void set_video_mode(Machine& pc, std::uint8_t mode) {
+void set_video_mode(Bus& pc, std::uint8_t mode) {
   Registers r{.ax = mode};
   pc.int10(r);
 }
 
-bool load_module_file(Machine& pc, ShowData& show, PlayerData& player) {
+bool load_module_file(Bus& pc, ShowData& show, PlayerData& player) {
   allocate_pattern_block(pc, player);
   if (player.pattern_block == 0) {
     record_failure(show, exit_out_of_memory, "Not enough memory for ", module_file, "");
@@ -129,7 +126,7 @@ bool load_module_file(Machine& pc, ShowData& show, PlayerData& player) {
 
 }  // namespace
 
-bool load_show_data(Machine& pc, ShowData& show, PlayerData& player) {
+bool load_show_data(Bus& pc, ShowData& show, PlayerData& player) {
   if (!read_whole_data_file(pc, show, text_font_file, pc.memory.far_pointer_to(show.TextFont.data()),
                             std::uint16_t(show.TextFont.size())))
     return false;
@@ -142,7 +139,7 @@ bool load_show_data(Machine& pc, ShowData& show, PlayerData& player) {
   std::optional<std::uint16_t> picture_bytes =
       read_data_file(pc, show, picture_file, {show.compressed_picture_block, 0}, compressed_picture_read_bytes);
   if (!picture_bytes) return false;
-  bool decoded = decode_picture(pc, show, *picture_bytes);
+  bool decoded = decode_picture(pc, show.compressed_picture_block, show.picture_block, *picture_bytes);
   free_block(pc, show.compressed_picture_block);
   if (!decoded) {
     record_failure(show, exit_file_damaged, "", picture_file, " is damaged");
@@ -155,34 +152,34 @@ bool load_show_data(Machine& pc, ShowData& show, PlayerData& player) {
 
   set_video_mode(pc, 0x13);  // stays black while the module loads
   if (!load_module_file(pc, show, player)) return false;
-  show_picture(pc, show);
+  show_picture(pc, show.picture_block);
   return true;
 }
 
-bool esc_pressed(Machine& pc) { return pc.in8(keyboard_data_port) == esc_make_code; }
+bool esc_pressed(Bus& pc) { return pc.in8(keyboard_data_port) == scan_esc; }
 
-void run_timeline(Machine& pc, ShowData& show, PlayerData& player) {
+void run_timeline(Bus& pc, ShowData& show, PlayerData& player) {
   if (title_scene(pc, show, player)) return;
   if (scroller_scene(pc, show, player)) return;
   if (phone_scene(pc, show, player)) return;
   credits_scene(pc, show, player);
 }
 
-void release_show_memory(Machine& pc, ShowData& show, PlayerData& player) {
+void release_show_memory(Bus& pc, ShowData& show, PlayerData& player) {
   free_samples(pc, player);
   if (player.pattern_block != 0) free_pattern_block(pc, player);
   free_block(pc, show.picture_block);
   free_block(pc, show.compressed_picture_block);
 }
 
-void shutdown_show(Machine& pc, ShowData& show, PlayerData& player) {
+void shutdown_show(Bus& pc, ShowData& show, PlayerData& player) {
   pc.out8(pic_mask_port, all_unmasked);
   stop_playback(pc, player);
   release_show_memory(pc, show, player);
 }
 
-void run_show(Machine& pc, ShowData& show, PlayerData& player) {
-  const FarPointer vector_before_playback = timer_vector(pc);
+void run_show(Bus& pc, ShowData& show, PlayerData& player) {
+  const FarPointer vector_before_playback = pc.memory.read_far_pointer(timer_vector);
   try {
     if (!load_show_data(pc, show, player)) {
       release_show_memory(pc, show, player);
@@ -201,7 +198,7 @@ void run_show(Machine& pc, ShowData& show, PlayerData& player) {
   } catch (const PowerOff&) {
     // The host ended the run, perhaps inside start_playback: the stop order runs if
     // the timer vector was taken over, otherwise only the memory goes back.
-    if (timer_vector(pc) != vector_before_playback)
+    if (pc.memory.read_far_pointer(timer_vector) != vector_before_playback)
       shutdown_show(pc, show, player);
     else
       release_show_memory(pc, show, player);

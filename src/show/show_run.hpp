@@ -4,7 +4,7 @@
 
 namespace dravel {
 
-class Machine;
+class Bus;
 struct PlayerData;
 struct ShowData;
 
@@ -19,25 +19,25 @@ inline constexpr std::uint8_t exit_no_sound_blaster = 6; // the chosen Sound Bla
 // Loads the data, starts the music, runs the four scenes and shuts everything down
 // again. Returns with the display in the last scene's graphics mode. A host that
 // ends the run (PowerOff) still gets the shutdown before the exception goes on.
-void run_show(Machine& pc, ShowData& show, PlayerData& player);
+void run_show(Bus& pc, ShowData& show, PlayerData& player);
 
 // Reads the four data files in their fixed order, sets mode 0x13, loads the module
 // and shows the picture. False when a file or a block failed (recorded in
 // show.failure); what was obtained until then is still held.
-bool load_show_data(Machine& pc, ShowData& show, PlayerData& player);
+bool load_show_data(Bus& pc, ShowData& show, PlayerData& player);
 
 // The four scenes in order, until one ends the show.
-void run_timeline(Machine& pc, ShowData& show, PlayerData& player);
+void run_timeline(Bus& pc, ShowData& show, PlayerData& player);
 
 // One read of the keyboard data port: is the last scan code the Esc make code?
-bool esc_pressed(Machine& pc);
+bool esc_pressed(Bus& pc);
 
 // Undoes the start of the show: every interrupt unmasked, playback stopped, all
 // memory blocks freed.
-void shutdown_show(Machine& pc, ShowData& show, PlayerData& player);
+void shutdown_show(Bus& pc, ShowData& show, PlayerData& player);
 
 // Frees whichever of the show's memory blocks are held (samples, patterns,
 // picture), in the stop order.
-void release_show_memory(Machine& pc, ShowData& show, PlayerData& player);
+void release_show_memory(Bus& pc, ShowData& show, PlayerData& player);
 
 }  // namespace dravel

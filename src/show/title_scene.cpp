@@ -5,7 +5,7 @@
 #include "graphics/bitmap_text.hpp"
 #include "graphics/display_control.hpp"
 #include "graphics/picture.hpp"
-#include "platform/machine.hpp"
+#include "platform/bus.hpp"
 #include "player/player_data.hpp"
 #include "show/show_data.hpp"
 #include "show/show_run.hpp"
@@ -23,18 +23,19 @@ constexpr std::uint8_t end_of_title_lines = 1;
 
 }  // namespace
 
-bool title_scene(Machine& pc, ShowData& show, PlayerData& player) {
+bool title_scene(Bus& pc, ShowData& show, PlayerData& player) {
+  const FarPointer font = pc.memory.far_pointer_to(show.TextFont.data());
   write_palette(pc, shadow_colour, 1, shadow_grey);
-  std::uint16_t next_line =
-      draw_text_shadowed(pc, show, show_offset(show, show.TitleLines), title_position);
+  FarPointer next_line =
+      draw_text_shadowed(pc, font, pc.memory.far_pointer_to(show.TitleLines.data()), title_position);
   for (;;) {
     if (esc_pressed(pc)) return true;
     if (player.NoteCounter != 1) continue;
-    restore_picture_rows(pc, show, title_band_first_row, title_band_rows);
+    restore_picture_rows(pc, show.picture_block, title_band_first_row, title_band_rows);
     // A note counted while the band was restored is wiped here, as on the PC.
     player.NoteCounter = 0;
-    next_line = draw_text_shadowed(pc, show, next_line, title_position);
-    if (show_byte(show, next_line) == end_of_title_lines) break;
+    next_line = draw_text_shadowed(pc, font, next_line, title_position);
+    if (pc.read8(next_line.segment, next_line.offset) == end_of_title_lines) break;
   }
   fade_title_scene(pc);
   return false;

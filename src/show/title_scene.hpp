@@ -2,12 +2,12 @@
 
 namespace dravel {
 
-class Machine;
+class Bus;
 struct PlayerData;
 struct ShowData;
 
 // Scene 1: the title lines over the picture, one per note counted on channel 1,
 // then the palette fade. True when Esc ended it.
-bool title_scene(Machine& pc, ShowData& show, PlayerData& player);
+bool title_scene(Bus& pc, ShowData& show, PlayerData& player);
 
 }  // namespace dravel

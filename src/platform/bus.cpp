@@ -1,0 +1,46 @@
+#include "platform/bus.hpp"
+
+#include "platform/machine.hpp"
+
+namespace dravel {
+
+// Every Bus is a Machine, so each call goes straight on to the machine's own.
+
+namespace {
+
+Machine& machine_of(Bus& bus) { return static_cast<Machine&>(bus); }
+const Machine& machine_of(const Bus& bus) { return static_cast<const Machine&>(bus); }
+
+}  // namespace
+
+std::uint8_t Bus::in8(std::uint16_t port) { return machine_of(*this).in8(port); }
+void Bus::out8(std::uint16_t port, std::uint8_t value) { machine_of(*this).out8(port, value); }
+void Bus::out16(std::uint16_t port, std::uint16_t value) { machine_of(*this).out16(port, value); }
+
+std::uint8_t Bus::read8(std::uint16_t segment, std::uint16_t offset) {
+  return machine_of(*this).read8(segment, offset);
+}
+void Bus::write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  machine_of(*this).write8(segment, offset, value);
+}
+std::uint16_t Bus::read16(std::uint16_t segment, std::uint16_t offset) {
+  return machine_of(*this).read16(segment, offset);
+}
+void Bus::write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+  machine_of(*this).write16(segment, offset, value);
+}
+
+void Bus::cli() { machine_of(*this).cli(); }
+void Bus::sti() { machine_of(*this).sti(); }
+
+void Bus::int10(Registers& r) { machine_of(*this).int10(r); }
+void Bus::int16(Registers& r) { machine_of(*this).int16(r); }
+void Bus::int21(Registers& r) { machine_of(*this).int21(r); }
+
+FarPointer Bus::add_routine(Handler handler, void* data) {
+  return machine_of(*this).add_routine([this, handler, data] { handler(*this, data); });
+}
+
+std::uint16_t Bus::program_segment() const { return machine_of(*this).program_segment(); }
+
+}  // namespace dravel

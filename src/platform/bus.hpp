@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/conventional_memory.hpp"
+#include "platform/far_pointer.hpp"
+#include "platform/registers.hpp"
+
+namespace dravel {
+
+// The PC as the system's code reaches it: I/O ports, memory through
+// segment:offset, the CPU's interrupt flag, interrupt handlers and the BIOS and
+// DOS services. Each port, display memory and service access costs virtual time
+// and is a point where a due interrupt is taken.
+//
+// The Machine is the only Bus. The calls are plain member functions, defined with
+// the machine: no virtual dispatch on the paths that every port access takes.
+class Bus {
+ public:
+  Bus(const Bus&) = delete;
+  Bus& operator=(const Bus&) = delete;
+
+  // I/O ports. A 16-bit write sends the low byte to `port` and the high byte to
+  // `port` + 1, as the ISA bus does.
+  std::uint8_t in8(std::uint16_t port);
+  void out8(std::uint16_t port, std::uint8_t value);
+  void out16(std::uint16_t port, std::uint16_t value);
+
+  // Memory through segment:offset. The 64 KiB from A000:0000 is the VGA window
+  // (display access cost); everything else is conventional memory, free of cost
+  // and not an interrupt point.
+  std::uint8_t read8(std::uint16_t segment, std::uint16_t offset);
+  void write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+  std::uint16_t read16(std::uint16_t segment, std::uint16_t offset);
+  void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+
+  // The CPU's interrupt flag.
+  void cli();
+  void sti();
+
+  // Software interrupts: the BIOS video and keyboard services and DOS.
+  void int10(Registers& r);
+  void int16(Registers& r);
+  void int21(Registers& r);
+
+  // The code of an interrupt handler: run with the bus and the data it was added
+  // with, whenever an interrupt vector that holds its far address is taken.
+  using Handler = void (*)(Bus& pc, void* data);
+  FarPointer add_routine(Handler handler, void* data);
+
+  // The segment of the program's own memory block, as DOS loaded it.
+  std::uint16_t program_segment() const;
+
+  // The first MiB as plain bytes, for the program's fixed data areas and its
+  // blocks; the VGA window is reached through read8 and its kin only.
+  ConventionalMemory memory;
+
+ protected:
+  Bus() = default;
+  ~Bus() = default;
+};
+
+}  // namespace dravel
