@@ -1,8 +1,8 @@
 #include "platform/bios.hpp"
 
+#include "platform/io_ports.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/machine.hpp"
-#include "platform/pic_ports.hpp"
 #include "platform/scan_codes.hpp"
 
 namespace dravel {
@@ -138,7 +138,7 @@ void Bios::timer_tick() {
 }
 
 void Bios::keyboard_interrupt() {
-  const std::uint8_t scan_code = pc_.in8(Keyboard::data_port);
+  const std::uint8_t scan_code = pc_.in8(keyboard_data_port);
   if (!(scan_code & scan_break_bit)) keys_.push_back({scan_code, pc_.keyboard.char_code()});
   pc_.out8(pic_command_port, end_of_interrupt);
 }

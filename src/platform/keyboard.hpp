@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/host.hpp"
+#include "platform/io_ports.hpp"
 #include "platform/port_range.hpp"
 #include "platform/virtual_time.hpp"
 
@@ -17,8 +18,7 @@ namespace dravel {
 // transfer time after the read.
 class Keyboard {
  public:
-  static constexpr std::uint16_t data_port = 0x60;
-  static constexpr PortRange ports{data_port, 1};
+  static constexpr PortRange ports{keyboard_data_port, 1};
   // A PS/2 byte takes about a millisecond on the wire.
   static constexpr Ticks byte_transfer_ticks = ticks_per_microsecond * 1000;
 

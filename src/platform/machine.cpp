@@ -172,7 +172,7 @@ void Machine::run_due_events() {
       case Event::key:
         // The next byte can follow only once this one has been read from the port.
         keyboard.arrive();
-        port_changed(Keyboard::data_port);
+        port_changed(keyboard_data_port);
         pic.raise(keyboard_irq);
         break;
       case Event::count: break;

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/pic_ports.hpp"
+#include "platform/io_ports.hpp"
 #include "platform/port_range.hpp"
 
 namespace dravel {

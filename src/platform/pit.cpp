@@ -5,9 +5,6 @@
 namespace dravel {
 
 namespace {
-constexpr std::uint16_t channel0_port = 0x40;
-constexpr std::uint16_t channel2_port = 0x42;
-constexpr std::uint16_t control_port = 0x43;
 constexpr std::uint8_t access_low = 1, access_high = 2;  // else 3: low byte, then high byte
 }  // namespace
 
@@ -18,7 +15,7 @@ void Pit::reset() {
 }
 
 bool Pit::write(std::uint16_t port, std::uint8_t value, Ticks now) {
-  if (port == control_port) {
+  if (port == pit_control_port) {
     const unsigned channel = value >> 6;
     const std::uint8_t access = (value >> 4) & 3;
     if (access == 0 || (channel != 0 && channel != 2)) return false;  // latch, channel 1, read-back
@@ -27,9 +24,9 @@ bool Pit::write(std::uint16_t port, std::uint8_t value, Ticks now) {
     if (channel == 2) speaker_.channel2_control(a.mode, now);
     return false;
   }
-  if (port != channel0_port && port != channel2_port) return false;
+  if (port != pit_channel0_port && port != pit_channel2_port) return false;
 
-  Access& a = port == channel0_port ? channel0_ : channel2_;
+  Access& a = port == pit_channel0_port ? channel0_ : channel2_;
   std::uint16_t count = 0;
   if (a.access == access_low) {
     count = value;
@@ -43,7 +40,7 @@ bool Pit::write(std::uint16_t port, std::uint8_t value, Ticks now) {
     a.high_next = false;
     count = std::uint16_t(a.low | (value << 8));
   }
-  if (port == channel2_port) {
+  if (port == pit_channel2_port) {
     speaker_.channel2_count(count, now);
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/io_ports.hpp"
 #include "platform/port_range.hpp"
 #include "platform/virtual_time.hpp"
 
@@ -14,7 +15,7 @@ class PcSpeaker;
 // Channel 2 belongs to the speaker: its control words and counts go to PcSpeaker.
 class Pit {
  public:
-  static constexpr PortRange ports{0x40, 4};  // channels 0 to 2, control
+  static constexpr PortRange ports{pit_channel0_port, 4};  // channels 0 to 2, control
 
   explicit Pit(PcSpeaker& speaker) : speaker_(speaker) {}
 

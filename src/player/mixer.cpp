@@ -1,7 +1,7 @@
 #include "player/mixer.hpp"
 
 #include "platform/bus.hpp"
-#include "platform/pic_ports.hpp"
+#include "platform/io_ports.hpp"
 #include "player/player_data.hpp"
 #include "player/row_sequencer.hpp"
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/bus.hpp"
+#include "platform/io_ports.hpp"
 #include "platform/memory_map.hpp"
 #include "player/mixer.hpp"
 #include "player/player_data.hpp"
@@ -12,15 +13,11 @@ namespace dravel {
 
 namespace {
 
-constexpr std::uint16_t pit_channel0_port = 0x40;
-constexpr std::uint16_t pit_channel2_port = 0x42;
-constexpr std::uint16_t pit_control_port = 0x43;
 constexpr std::uint8_t pit_channel0_square_wave = 0x36;  // low then high byte, mode 3
 constexpr std::uint8_t pit_channel2_one_shot = 0xB0;     // low then high byte, mode 0
 constexpr std::uint32_t pit_clock_hz = 1'193'180;
 constexpr std::uint16_t bios_divisor = 0;                // 65,536: 18.2 ticks a second
 
-constexpr std::uint16_t speaker_port = 0x61;
 constexpr std::uint8_t speaker_gate = 0x01;  // timer channel 2 counts
 constexpr std::uint8_t speaker_data = 0x02;  // channel 2's output reaches the cone
 

@@ -8,8 +8,8 @@
 #include "graphics/picture.hpp"
 #include "platform/bus.hpp"
 #include "platform/dos_calls.hpp"
+#include "platform/io_ports.hpp"
 #include "platform/memory_map.hpp"
-#include "platform/pic_ports.hpp"
 #include "platform/power_off.hpp"
 #include "platform/scan_codes.hpp"
 #include "player/module_loader.hpp"
@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::uint8_t only_timer_unmasked = 0xFE;
 constexpr std::uint8_t all_unmasked = 0x00;
-constexpr std::uint16_t keyboard_data_port = 0x60;
 
 constexpr std::uint16_t picture_block_paragraphs = 6000;
 constexpr std::uint16_t compressed_picture_read_bytes = 65000;
