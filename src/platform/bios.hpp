@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/host.hpp"
+#include "platform/key_stroke.hpp"
 #include "platform/memory_map.hpp"  // the words the BIOS keeps, for its users
 #include "platform/registers.hpp"
 

@@ -4,18 +4,11 @@
 #include <optional>
 
 #include "platform/frame.hpp"
+#include "platform/key_stroke.hpp"
 
 namespace dravel {
 
 class Machine;
-
-// A key as the keyboard controller and the BIOS see it: the set-1 make code that
-// appears at port 0x60 and the character code int 16h returns (0 for keys that
-// have none, such as arrows and function keys).
-struct KeyStroke {
-  std::uint8_t scan_code = 0;
-  std::uint8_t char_code = 0;
-};
 
 // What a front end sees of the machine. The machine calls these from its own
 // (single) thread of emulated time; the system's code never sees them.

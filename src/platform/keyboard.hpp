@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/host.hpp"
 #include "platform/io_ports.hpp"
+#include "platform/key_stroke.hpp"
 #include "platform/port_range.hpp"
 #include "platform/virtual_time.hpp"
 
