@@ -81,7 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.on_retrace = [last_frame](std::uint64_t frame, Machine& m) {
     if (frame >= last_frame) m.power_off(1, "frames done");
   };
-  if (run.ends_with_esc) pc.schedule_esc(run.frames);
+  if (run.ends_with_esc) {
+    // Esc at the start of that frame, released a frame later.
+    const KeyStroke esc{scan_esc, 0x1B};
+    pc.press_key(esc, run.frames * ticks_per_frame);
+    pc.release_key(esc, (run.frames + 1) * ticks_per_frame);
+  }
   const std::uint16_t bios_timer_offset = pc.read16(0, timer_vector_offset);
   const std::uint16_t bios_timer_segment = pc.read16(0, timer_vector_offset + 2);
 

@@ -9,9 +9,11 @@
 namespace dravel {
 namespace {
 
+constexpr std::uint64_t rate_hz = AudioPath::rate_hz;
+
 // Host sample k ends here (the path starts at 0).
 Ticks boundary(std::uint64_t k) {
-  return k * (ticks_per_second / 48000) + k * (ticks_per_second % 48000) / 48000;
+  return k * (ticks_per_second / rate_hz) + k * (ticks_per_second % rate_hz) / rate_hz;
 }
 
 TEST(AudioPath, OffByDefaultAndThenSilent) {
@@ -37,7 +39,7 @@ TEST(AudioPath, SampleCountNeverDrifts) {
     t = std::min(end, t + 1 + Ticks(std::rand()) % (ticks_per_second / 10));
     audio.render_until(t, pcm);
   }
-  EXPECT_EQ(pcm.size(), 60u * 48000u);
+  EXPECT_EQ(pcm.size(), 60 * rate_hz);
   EXPECT_EQ(pcm.back(), 12000);
 }
 
@@ -87,15 +89,15 @@ TEST(AudioPath, GentleLowPass) {
     std::vector<std::int16_t> pcm;
     audio.render_until(0, pcm);
     // A square wave at `tone_hz`, switching on host sample boundaries.
-    const std::uint64_t half = std::uint64_t(48000 / tone_hz / 2);
-    for (std::uint64_t k = 0; k < 48000; k += half) audio.set_level(s, (k / half) % 2 ? -10000 : 10000, boundary(k));
-    audio.render_until(boundary(48000), pcm);
+    const std::uint64_t half = std::uint64_t(rate_hz / tone_hz / 2);
+    for (std::uint64_t k = 0; k < rate_hz; k += half) audio.set_level(s, (k / half) % 2 ? -10000 : 10000, boundary(k));
+    audio.render_until(boundary(rate_hz), pcm);
     int peak = 0;
-    for (std::size_t k = 24000; k < 48000; ++k) peak = std::max(peak, std::abs(int(pcm[k])));
+    for (std::size_t k = rate_hz / 2; k < rate_hz; ++k) peak = std::max(peak, std::abs(int(pcm[k])));
     return peak / 10000.0;
   };
   EXPECT_GT(gain(1000), 0.99);
-  const double nyquist = gain(24000);
+  const double nyquist = gain(rate_hz / 2.0);
   EXPECT_LT(nyquist, 0.75);
   EXPECT_GT(nyquist, 0.5);
 }

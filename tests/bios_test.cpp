@@ -82,7 +82,7 @@ TEST_F(BiosFixture, WaitForKeyReturnsTheCharacterCodeAndEndsWhenInputEnds) {
     pc.int16(r);
     FAIL() << "no key can come";
   } catch (const PowerOff& off) {
-    EXPECT_EQ(off.status, status_input_ended);
+    EXPECT_EQ(off.cause, PowerOff::Cause::input_ended);
   }
 }
 

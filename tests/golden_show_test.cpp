@@ -12,6 +12,7 @@
 
 #include "golden_file.hpp"
 #include "golden_hash.hpp"
+#include "host/pc_keys.hpp"
 #include "io_trace_log.hpp"
 #include "platform/machine.hpp"
 #include "platform/scan_codes.hpp"
@@ -120,7 +121,7 @@ void expect_golden_show(const GoldenRun& run) {
   auto pc = std::make_unique<Machine>(config, host);
   type_prompt(*pc);
   pc->audio.enable(true);
-  if (run.esc_at_frame) pc->schedule_esc(*run.esc_at_frame);
+  if (run.esc_at_frame) press_esc_at_frame(*pc, *run.esc_at_frame);
   pc->set_tracing(true);
   int status = -1;
   try {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/pc_keys.hpp"
 #include "make_machine.hpp"
 #include "test_host.hpp"
 
@@ -105,7 +106,7 @@ TEST_F(TimerFixture, TimerOutranksTheKeyboardAndHoldsItBackWhileInService) {
   busy_for(Keyboard::byte_transfer_ticks);  // interrupts disabled: IRQ 0 waits
   pc.sti();
   pc.in8(0x21);  // IRQ 0 taken and left in service
-  pc.press_key({0x1E, 'a'});
+  pc.press_key({0x1E, 'a'}, pc.now());
   pc.in8(0x21);  // the byte arrives within the same timer period
   EXPECT_EQ(pc.pic.requests(), 0x02);
   busy_for(2 * period_25khz);
@@ -120,8 +121,8 @@ TEST_F(TimerFixture, TimerOutranksTheKeyboardAndHoldsItBackWhileInService) {
 TEST_F(TimerFixture, KeyboardInServiceHoldsBackItsNextByteButNotTheTimer) {
   keyboard_eoi = false;
   pc.sti();
-  pc.press_key({0x1E, 'a'});
-  pc.release_key({0x1E, 'a'});
+  pc.press_key({0x1E, 'a'}, pc.now());
+  pc.release_key({0x1E, 'a'}, pc.now());
   busy_for(100 * period_25khz);  // 4 ms: the break came 1 ms after the make was read
   EXPECT_EQ(keyboard_interrupts(), 1);
   EXPECT_EQ(pc.pic.requests() & 0x02, 0x02) << "the break waits";
@@ -138,8 +139,30 @@ TEST(Machine, BiosTickAdvancesTimeOfDayAtPowerOn) {
   const auto machine = testing::make_machine(host);
   Machine& pc = *machine;
   pc.advance_to(ticks_per_second);
-  const std::uint16_t ticks = pc.memory.read16({0x40, 0x6C});
+  const std::uint16_t ticks = pc.memory.read16(bda_tick_count);
   EXPECT_EQ(ticks, 18);  // 1,193,180 / 65,536 = 18.2 Hz
+}
+
+// Where chips claim the same port the fixed system ports win, then the VGA's, then
+// the printer ports, then the card; a port that nobody answers reads 0xFF.
+TEST(Machine, OverlappingPortsGoToTheChipThatWinsAndTheRestFloat) {
+  TestHost host;
+  const auto machine =
+      testing::make_machine(host, {.lpt1_port = 0x61, .lpt2_port = 0x3C8, .sound_blaster_base = 0x270});
+  Machine& pc = *machine;
+  pc.out8(0x61, 0x03);
+  EXPECT_EQ(pc.in8(0x61) & 0x0F, 0x03) << "the speaker's port";
+  pc.out8(0x3C8, 0x12);
+  EXPECT_EQ(pc.in8(0x3C8), 0x12) << "the DAC write index";
+  EXPECT_EQ(pc.lpt1.read(), 0x80);
+  EXPECT_EQ(pc.lpt2.read(), 0x80);
+  EXPECT_EQ(pc.in8(0x2F0), 0xFF);
+
+  const auto with_card = testing::make_machine(host, {.lpt1_port = 0x27A, .lpt2_port = 0, .sound_blaster_base = 0x270});
+  Machine& card = *with_card;
+  card.out8(0x27A, 0x42);
+  EXPECT_EQ(card.in8(0x27A), 0x42) << "the printer port, not the DSP's read data";
+  EXPECT_EQ(card.in8(0x27E) & 0x80, 0) << "the card's other ports: no data available";
 }
 
 TEST(Machine, PollingAPortWithoutAPromiseCostsEveryRead) {
@@ -157,7 +180,7 @@ TEST(Machine, PollingNeverSkipsAnEdgeThatCameBetweenTwoReads) {
   const auto machine = testing::make_machine(host);
   Machine& pc = *machine;
   pc.cli();
-  const Ticks retrace_start = 5 * ticks_per_frame + 412 * ticks_per_line;
+  const Ticks retrace_start = 5 * ticks_per_frame + Vga::retrace_start_line * ticks_per_line;
   // The first read just before the retrace, the second just inside it.
   pc.advance_to(retrace_start - port_access_ticks - port_access_ticks / 2);
   EXPECT_EQ(pc.in8(0x3DA) & 0x08, 0);
@@ -170,7 +193,7 @@ TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
   const auto machine = testing::make_machine(host);
   Machine& pc = *machine;
   pc.out8(0x21, 0xFE);  // as during the show: IRQ 1 masked, the port polled
-  pc.schedule_esc(10);
+  press_esc_at_frame(pc, 10);
   std::uint64_t reads = 0;
   while (pc.in8(0x60) != scan_esc) ++reads;
   EXPECT_GE(pc.now(), 10 * ticks_per_frame);
@@ -187,7 +210,7 @@ TEST(Machine, AKeyArrivingDuringAPolledReadCostsThatReadNoMore) {
   pc.advance_to(ticks_per_frame);
   pc.out8(0x21, 0xFE);  // IRQ 1 masked: the byte waits at the port
   EXPECT_EQ(pc.in8(0x60), 0);
-  pc.press_key({scan_esc, 0x1B});  // it enters the port during the next read's access
+  pc.press_key({scan_esc, 0x1B}, pc.now());  // it enters the port during the next read's access
   const Ticks before = pc.now();
   EXPECT_EQ(pc.in8(0x60), scan_esc);
   EXPECT_EQ(pc.now() - before, port_access_ticks) << "the new byte ended the port's promise";
@@ -198,7 +221,7 @@ TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
   const auto machine = testing::make_machine(host);
   Machine& pc = *machine;
   pc.out8(0x21, 0xFE);  // IRQ 1 masked, as during the show
-  pc.schedule_esc(2);
+  press_esc_at_frame(pc, 2);
   pc.advance_to(20 * ticks_per_frame);  // make and break both sent meanwhile
   EXPECT_EQ(pc.in8(0x60), scan_esc) << "the make code waits to be read";
   const Ticks read_at = pc.now();
@@ -217,7 +240,7 @@ TEST(Machine, AByteThePollingTookIsNotTakenAgainOnceIrq1IsUnmasked) {
   const auto machine = testing::make_machine(host);
   Machine& pc = *machine;
   pc.out8(0x21, 0xFE);
-  pc.press_key({scan_esc, 0x1B});
+  pc.press_key({scan_esc, 0x1B}, pc.now());
   while (pc.in8(0x60) != scan_esc) {
   }
   pc.out8(0x21, 0x00);  // the show's way out unmasks every line
@@ -230,8 +253,8 @@ TEST(Machine, Irq1RunsTheBiosKeyboardHandlerWhichQueuesMakesForInt16) {
   const auto machine = testing::make_machine(host);
   Machine& pc = *machine;
   pc.set_tracing(true);
-  pc.press_key({0x1C, '\r'});
-  pc.release_key({0x1C, '\r'});
+  pc.press_key({0x1C, '\r'}, pc.now());
+  pc.release_key({0x1C, '\r'}, pc.now());
   pc.advance_to(pc.now() + 3 * Keyboard::byte_transfer_ticks);
   // The handler reads each byte through the port and ends its interrupt.
   ASSERT_EQ(pc.trace().size(), 4u);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/pc_keys.hpp"
 #include "show/show_texts.hpp"
 #include "show_fixture.hpp"
 
@@ -129,7 +130,7 @@ TEST(PhoneSceneTest, EscDuringTheWaitLeavesTheListUp) {
   m.show_fixture_picture();
   m.script_timer(1193, [](std::uint64_t) {});
   const std::uint64_t esc_frame = m.frame() + reveal_frames + 20;
-  m.pc.schedule_esc(esc_frame);
+  press_esc_at_frame(m.pc, esc_frame);
 
   EXPECT_TRUE(phone_scene(m.pc, m.show, m.player));
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/pc_keys.hpp"
 #include "show/show_texts.hpp"
 #include "show_fixture.hpp"
 
@@ -64,7 +65,7 @@ TEST_F(ScrollerSceneTest, RunsOnUntilEscWhenThirtyFourWasPassedBeforeItBegan) {
     if (ms % 20 == 0 && m.player.NoteCounter < 200) ++m.player.NoteCounter;
   });
   const std::uint64_t esc_frame = m.frame() + 100;
-  m.pc.schedule_esc(esc_frame);
+  press_esc_at_frame(m.pc, esc_frame);
 
   EXPECT_TRUE(scroller_scene(m.pc, m.show, m.player));
 
@@ -84,7 +85,7 @@ TEST_F(ScrollerSceneTest, BarsShowTheLevelReadAndSinkOneStepAFrame) {
   std::uint64_t frames_after_note = 0;
   m.host.on_retrace = [&](std::uint64_t, Machine& pc) {
     if (note_frame == 0) return;
-    if (++frames_after_note == 10) pc.press_key({0x01, 0x1B});  // Esc
+    if (++frames_after_note == 10) pc.press_key({0x01, 0x1B}, pc.now());  // Esc
   };
 
   EXPECT_TRUE(scroller_scene(m.pc, m.show, m.player));
@@ -126,7 +127,7 @@ TEST_P(CreditsEndTest, NeedsTwelveAndChannelTwoAtZeroInTheSameFrame) {
     if (ms == c.thirteen_at_ms) m.player.NoteCounter = 13;
   });
   const std::uint64_t start = m.frame();
-  m.pc.schedule_esc(start + 200);
+  press_esc_at_frame(m.pc, start + 200);
 
   credits_scene(m.pc, m.show, m.player);
 
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CreditsSceneTest, PanelWithAStripeAndTheCredits) {
   m.load_fixture_fonts();
   m.script_timer(one_khz, [](std::uint64_t) {});
-  m.pc.schedule_esc(m.frame() + 3);
+  press_esc_at_frame(m.pc, m.frame() + 3);
 
   credits_scene(m.pc, m.show, m.player);
 

@@ -21,7 +21,7 @@ constexpr int square_bytes = 32;     // one period of the sample's square wave
 constexpr std::uint16_t a2 = 254;    // note 22, table frequency 440
 constexpr int a2_frequency = 440;
 constexpr double pit_hz = 1'193'180;
-constexpr int host_hz = 48000;
+constexpr int host_hz = AudioPath::rate_hz;
 // Every 16 rows: four rows of silence, then A2 for twelve, at speed 6.
 constexpr int rows_per_tone = 16;
 constexpr int silent_rows = 4;
@@ -46,7 +46,7 @@ std::vector<std::int16_t> read_wav(const std::filesystem::path& path) {
   EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
   EXPECT_EQ(u16(20), 1u);       // PCM
   EXPECT_EQ(u16(22), 1u);       // mono
-  EXPECT_EQ(u32(24), 48000u);
+  EXPECT_EQ(u32(24), AudioPath::rate_hz);
   EXPECT_EQ(u16(34), 16u);
   EXPECT_EQ(u32(4), bytes.size() - 8);
   EXPECT_EQ(u32(40), bytes.size() - 44);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "host/pc_keys.hpp"
 #include "show/phone_scene.hpp"
 #include "show/planar_scenes.hpp"
 #include "show/title_scene.hpp"
@@ -65,7 +66,7 @@ TEST_P(ScenePacingTest, MovesOnAtTheExactCountOnly) {
       count_frame = m.frame();
     }
   });
-  m.pc.schedule_esc(esc_frame);
+  press_esc_at_frame(m.pc, esc_frame);
 
   const bool esc = run_scene(m, c.scene);
 

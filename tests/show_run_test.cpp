@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pc_keys.hpp"
 #include "make_machine.hpp"
 #include "show/entry_point.hpp"
 #include "show/show_run.hpp"
@@ -73,7 +74,7 @@ class WholeRun {
   // The exit status, or nothing when the program did not end through DOS.
   std::optional<int> run(const std::string& keys, std::optional<std::uint64_t> esc_frame = {}) {
     host.type(keys);
-    if (esc_frame) pc.schedule_esc(*esc_frame);
+    if (esc_frame) press_esc_at_frame(pc, *esc_frame);
     try {
       dravel_entry_point(pc);
     } catch (const ProgramTerminated& end) {
@@ -166,7 +167,7 @@ TEST_P(ShowEscTest, EndsTheShowAndGivesEverythingBack) {
   WholeRun run(data);
   if (c.held) {
     run.host.on_retrace = [&](std::uint64_t frame, Machine& m) {
-      if (frame == c.esc_frame) m.press_key({0x01, 0x1B});
+      if (frame == c.esc_frame) m.press_key({0x01, 0x1B}, m.now());
     };
   }
 

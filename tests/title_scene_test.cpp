@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pc_keys.hpp"
 #include "show/show_texts.hpp"
 #include "show_fixture.hpp"
 
@@ -49,7 +50,7 @@ TEST_F(TitleSceneTest, EachNoteBringsTheNextLineAndTheFadeNeedsNoFourteenth) {
       last_note_frame = m.frame();
     }
   });
-  m.pc.schedule_esc(m.frame() + 120);
+  press_esc_at_frame(m.pc, m.frame() + 120);
 
   EXPECT_FALSE(title_scene(m.pc, m.show, m.player));
 
@@ -89,7 +90,7 @@ TEST_F(TitleSceneTest, ANoteCountedDuringTheRestoreIsLost) {
 
 TEST_F(TitleSceneTest, EscEndsTheSceneWithTheLineUpAndNoFade) {
   m.script_timer(1193, [](std::uint64_t) {});
-  m.pc.schedule_esc(m.frame() + 5);
+  press_esc_at_frame(m.pc, m.frame() + 5);
 
   EXPECT_TRUE(title_scene(m.pc, m.show, m.player));
 

@@ -19,8 +19,10 @@
 #include "host/headless_host.hpp"
 #include "host/host_input.hpp"
 #include "host/options.hpp"
+#include "host/pc_keys.hpp"
 #include "host/stop_signals.hpp"
 #include "host/terminal.hpp"
+#include "platform/audio_path.hpp"
 #include "platform/machine.hpp"
 #include "show/entry_point.hpp"
 #ifdef DRAVEL_WINDOW
@@ -33,8 +35,6 @@
 
 namespace dravel {
 namespace {
-
-constexpr int audio_rate_hz = 48'000;
 
 struct RunEnd {
   int status = 0;
@@ -49,7 +49,7 @@ RunEnd run_program(Machine& pc) {
   } catch (const ProgramTerminated& end) {
     return {end.status, {}};
   } catch (const PowerOff& off) {
-    return {off.status, off.reason.empty() ? std::string() : "dravel: " + off.reason};
+    return {exit_status_of(off), off.reason.empty() ? std::string() : "dravel: " + off.reason};
   } catch (const std::exception& e) {
     return {front_end_failure_status, std::string("dravel: fatal error: ") + e.what()};
   }
@@ -67,7 +67,7 @@ MachineConfig machine_config(const Options& options, const std::filesystem::path
 
 void start_machine(Machine& pc, const Options& options, bool audio) {
   pc.audio.enable(audio);
-  if (options.esc_at_frame) pc.schedule_esc(*options.esc_at_frame);
+  if (options.esc_at_frame) press_esc_at_frame(pc, *options.esc_at_frame);
 }
 
 int run(const Options& options) {
@@ -100,7 +100,7 @@ int run(const Options& options) {
 #endif
   std::optional<Capture> capture;
   try {
-    capture.emplace(options, audio_rate_hz);
+    capture.emplace(options, AudioPath::rate_hz);
   } catch (const std::exception& e) {
     std::cerr << "dravel: " << e.what() << '\n';
     return front_end_failure_status;

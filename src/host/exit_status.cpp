@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/machine.hpp"
+
 namespace dravel {
+
+int exit_status_of(const PowerOff& off) {
+  return off.cause == PowerOff::Cause::input_ended ? status_input_ended : off.status;
+}
 
 std::string exit_status_row(std::string_view statuses, std::string_view meaning) {
   constexpr std::size_t meaning_column = 17;

@@ -38,7 +38,7 @@ std::optional<KeyStroke> HostInput::wait_key(Machine& pc) {
     case Terminal::Wait::key:
       return wait.key;
     case Terminal::Wait::input_ended:
-      return std::nullopt;  // the BIOS ends the run (status_input_ended)
+      return std::nullopt;  // the BIOS powers the machine off: input ended
     case Terminal::Wait::woken:
       check_stop(pc);
       return std::nullopt;
@@ -50,11 +50,11 @@ void HostInput::poll(Machine& pc) {
   terminal_.flush();
   if (check_stop(pc)) return;
   if (held_) {
-    pc.release_key(*held_);
+    pc.release_key(*held_, pc.now());
     held_.reset();
   }
   if (auto key = terminal_.poll_key()) {
-    pc.press_key(*key);
+    pc.press_key(*key, pc.now());
     held_ = key;
   }
 }

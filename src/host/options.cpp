@@ -6,6 +6,7 @@
 #include "host/exit_status.hpp"
 #include "host/option_parser.hpp"
 #include "host/pc_keys.hpp"
+#include "platform/audio_path.hpp"
 #include "platform/machine.hpp"
 #include "show/show_run.hpp"
 
@@ -187,7 +188,8 @@ Output:
                         scenes on standard error
   --snap FRAME:FILE.png save that frame as composed: 320 x 400 scan lines, not
                         scaled to 4:3 (repeatable)
-  --wav FILE.wav        save the sound as heard (48 kHz mono)
+  --wav FILE.wav        save the sound as heard ()" +
+         s(AudioPath::rate_hz / 1000) + R"( kHz mono)
   --record FILE.mp4|mkv record the whole run as a video, every frame at
                         70.086 Hz, shown at 4:3, with its sound (needs ffmpeg)
   --integer-scale       scale the window's picture by whole factors only

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/machine.hpp"
+
 namespace dravel {
 namespace {
 
@@ -56,6 +58,12 @@ std::uint8_t character_for_scan_code(std::uint8_t make_code, bool shift, bool ct
   if (ctrl && c >= 'A' && c <= 'Z') return std::uint8_t(c - 'A' + 1);
   if (ctrl && make_code == scan_code::enter) return 0x0A;
   return std::uint8_t(c);
+}
+
+void press_esc_at_frame(Machine& pc, std::uint64_t frame) {
+  const KeyStroke esc{scan_code::esc, 0x1B};
+  pc.press_key(esc, frame * ticks_per_frame);
+  pc.release_key(esc, (frame + 1) * ticks_per_frame);
 }
 
 }  // namespace dravel

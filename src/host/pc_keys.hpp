@@ -7,6 +7,8 @@
 
 namespace dravel {
 
+class Machine;
+
 // Set-1 make codes of the keys the front ends name themselves. The break code is
 // the make code with bit 7 set.
 namespace scan_code {
@@ -28,6 +30,9 @@ inline constexpr std::uint8_t page_down = 0x51;
 inline constexpr std::uint8_t insert = 0x52;
 inline constexpr std::uint8_t del = 0x53;
 }  // namespace scan_code
+
+// Esc pressed at the start of `frame` and released one frame later.
+void press_esc_at_frame(Machine& pc, std::uint64_t frame);
 
 // The key a US keyboard types `character` with, as the BIOS reports it: printable
 // ASCII, CR, LF (Ctrl+Enter), Tab, Backspace (0x08 or 0x7F), Esc and the Ctrl+letter

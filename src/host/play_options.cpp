@@ -6,6 +6,7 @@
 
 #include "host/exit_status.hpp"
 #include "host/option_parser.hpp"
+#include "platform/audio_path.hpp"
 
 namespace dravel {
 namespace {
@@ -124,7 +125,8 @@ through the sound card, or into a WAV file.
   --device lpt1|lpt2|sb|speaker  sound device (default sb)
   --rate 8|10|14|16|20|25        output rate in kHz (default 25; the speaker
                                  always plays at 7)
-  -o FILE.wav                    write what the device sent, as heard (48 kHz,
+  -o FILE.wav                    write what the device sent, as heard ()" +
+         s(AudioPath::rate_hz / 1000) + R"( kHz,
                                  16-bit) rather than play it live
   --seconds N                    length to play, e.g. 30 or 174.58688 (default:
                                  the song once through, until it jumps back)

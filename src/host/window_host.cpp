@@ -20,7 +20,6 @@
 namespace dravel {
 namespace {
 
-constexpr int audio_rate_hz = 48'000;
 // A 320 x 200 picture on a 4:3 screen: 320 x 240 in square pixels.
 constexpr int aspect_width = 4;
 constexpr int aspect_height = 3;
@@ -90,7 +89,7 @@ WindowHost::Display::~Display() { SDL_Quit(); }
 
 WindowHost::WindowHost(const Display&, WindowSettings settings, Terminal& terminal, HostInput& input,
                        Capture& capture)
-    : settings_(settings), terminal_(terminal), input_(input), capture_(capture), audio_(audio_rate_hz) {
+    : settings_(settings), terminal_(terminal), input_(input), capture_(capture), audio_(AudioPath::rate_hz) {
   wake_event_ = SDL_RegisterEvents(1);
   if (!audio_.available()) {
     terminal_.note("dravel: no sound device (" + audio_.problem() + "); the show goes on silently");
@@ -371,9 +370,9 @@ void WindowHost::retrace(std::uint64_t, Machine& pc) {
   for (const std::string& note : notes) terminal_.note(note);
   for (const KeyEvent& e : keys) {
     if (e.pressed) {
-      pc.press_key(e.key);
+      pc.press_key(e.key, pc.now());
     } else {
-      pc.release_key(e.key);
+      pc.release_key(e.key, pc.now());
     }
   }
   input_.poll(pc);

@@ -1,6 +1,8 @@
 #include "platform/bios.hpp"
 
+#include "platform/keyboard.hpp"
 #include "platform/machine.hpp"
+#include "platform/pic.hpp"
 #include "platform/scan_codes.hpp"
 
 namespace dravel {
@@ -11,7 +13,6 @@ constexpr int text_columns = 80;
 constexpr int text_rows = 25;
 constexpr std::uint8_t text_attribute = 0x07;  // light grey on black
 constexpr std::uint32_t ticks_per_day = 0x1800B0;
-constexpr FarPointer bda_midnight_flag{0x0040, 0x0070};
 constexpr FarPointer timer_vector{0x0000, 0x0020};
 constexpr FarPointer keyboard_vector{0x0000, 0x0024};
 constexpr std::uint16_t text_screen_bytes = 0x8000;  // the 32 KiB the colour text modes reach
@@ -25,7 +26,7 @@ void Bios::reset() {
   ConventionalMemory& m = pc_.memory;
   m.write16(bda_lpt1, pc_.config().lpt1_port);
   m.write16(bda_lpt2, pc_.config().lpt2_port);
-  m.write16({0x0040, 0x0013}, pc_.config().memory_kib);  // conventional memory in KiB
+  m.write16(bda_memory_kib, pc_.config().memory_kib);
   const FarPointer tick_handler = pc_.add_routine([this] { timer_tick(); });
   m.write16(timer_vector, tick_handler.offset);
   m.write16({0x0000, 0x0022}, tick_handler.segment);
@@ -117,7 +118,7 @@ void Bios::keyboard(Registers& r) {
   while (keys_.empty()) {
     const std::optional<KeyStroke> key = pc_.host().wait_key(pc_);
     pc_.honour_power_off();
-    if (!key) throw PowerOff{status_input_ended, "a key was needed, but the input has ended"};
+    if (!key) throw PowerOff{PowerOff::Cause::input_ended, 0, "a key was needed, but the input has ended"};
     keys_.push_back(*key);
   }
   const KeyStroke key = keys_.front();
@@ -127,20 +128,20 @@ void Bios::keyboard(Registers& r) {
 
 void Bios::timer_tick() {
   ConventionalMemory& m = pc_.memory;
-  std::uint32_t count = m.read16(bda_tick_count) | std::uint32_t(m.read16({0x0040, 0x006E})) << 16;
+  std::uint32_t count = m.read16(bda_tick_count) | std::uint32_t(m.read16(bda_tick_count_high)) << 16;
   if (++count >= ticks_per_day) {
     count = 0;
     m.write8(bda_midnight_flag, 1);
   }
   m.write16(bda_tick_count, std::uint16_t(count));
-  m.write16({0x0040, 0x006E}, std::uint16_t(count >> 16));
-  pc_.out8(0x20, 0x20);
+  m.write16(bda_tick_count_high, std::uint16_t(count >> 16));
+  pc_.out8(Pic::command_port, Pic::end_of_interrupt);
 }
 
 void Bios::keyboard_interrupt() {
-  const std::uint8_t scan_code = pc_.in8(0x60);
+  const std::uint8_t scan_code = pc_.in8(Keyboard::data_port);
   if (!(scan_code & scan_break_bit)) keys_.push_back({scan_code, pc_.keyboard.char_code()});
-  pc_.out8(0x20, 0x20);
+  pc_.out8(Pic::command_port, Pic::end_of_interrupt);
 }
 
 }  // namespace dravel

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/far_pointer.hpp"
+#include "platform/bios_data_area.hpp"  // the words the BIOS keeps, for its users
 #include "platform/host.hpp"
 #include "platform/registers.hpp"
 
@@ -11,13 +11,7 @@ namespace dravel {
 
 class Machine;
 
-// BIOS data area words the system and the BIOS itself use.
-inline constexpr FarPointer bda_lpt1{0x0040, 0x0008};
-inline constexpr FarPointer bda_lpt2{0x0040, 0x000A};
-inline constexpr FarPointer bda_cursor_page0{0x0040, 0x0050};  // column, row
-inline constexpr FarPointer bda_video_mode{0x0040, 0x0049};
-inline constexpr FarPointer bda_tick_count{0x0040, 0x006C};     // 32-bit
-inline constexpr std::uint16_t text_screen_segment = 0xB800;
+inline constexpr std::uint16_t text_screen_segment = 0xB800;  // the colour text modes' screen
 
 // int 10h (mode set, cursor, teletype into the text screen at B800), int 16h
 // (wait for a key) and the BIOS's own handlers of IRQ 0, which advances the time of

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/host.hpp"
+#include "platform/port_range.hpp"
 #include "platform/virtual_time.hpp"
 
 namespace dravel {
@@ -16,6 +17,8 @@ namespace dravel {
 // transfer time after the read.
 class Keyboard {
  public:
+  static constexpr std::uint16_t data_port = 0x60;
+  static constexpr PortRange ports{data_port, 1};
   // A PS/2 byte takes about a millisecond on the wire.
   static constexpr Ticks byte_transfer_ticks = ticks_per_microsecond * 1000;
 
@@ -23,7 +26,6 @@ class Keyboard {
   // The keyboard sends `key` (make, or break with bit 7 of the scan code) at `at`.
   void send(Ticks at, KeyStroke key);
 
-  std::uint8_t peek() const { return at_port_.scan_code; }
   // The character code the host gave with the byte at the port: what the BIOS's
   // tables would make of that scan code with the shift state of the moment.
   std::uint8_t char_code() const { return at_port_.char_code; }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/port_range.hpp"
 #include "platform/virtual_time.hpp"
 
 namespace dravel {
@@ -13,6 +14,9 @@ class AudioPath;
 // (unsigned, 0x80 the zero level).
 class LptDac {
  public:
+  // The data port at `address`, as the BIOS data area gives it (0: no port).
+  static constexpr PortRange ports_at(std::uint16_t address) { return {address, std::uint16_t(address ? 1 : 0)}; }
+
   explicit LptDac(AudioPath& audio);
   void reset();
   std::uint8_t read() const { return data_; }  // the data lines read back

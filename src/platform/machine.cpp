@@ -1,6 +1,7 @@
 #include "platform/machine.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "platform/scan_codes.hpp"
@@ -10,35 +11,127 @@ namespace dravel {
 namespace {
 
 constexpr std::uint16_t first_control_block = 0x0100;  // DOS and its buffers lie below
-constexpr Ticks retrace_start_line = 412;
+// The interrupt lines the chips are wired to.
+constexpr int timer_irq = 0;
 constexpr int keyboard_irq = 1;
-constexpr std::uint16_t keyboard_data_port = 0x60;
+
+// A chip on the bus: the ports it answers in this configuration, what a read, a
+// write and a poll of one of them do, and its power-on reset.
+template <typename Ports, typename Read, typename Write, typename StableUntil, typename Reset>
+struct BusDevice {
+  Ports ports;               // (const MachineConfig&) -> PortRange
+  Read read;                 // (Machine&, port) -> value
+  Write write;               // (Machine&, port, value)
+  StableUntil stable_until;  // (const Machine&, port) -> until when a read keeps its value; now: no promise
+  Reset reset;               // (Machine&)
+};
+template <typename... Handlers>
+BusDevice(Handlers...) -> BusDevice<Handlers...>;
+
+// Every read costs its time.
+constexpr auto no_promise = [](const Machine& pc, std::uint16_t) { return pc.now(); };
+
+// Calls `access` with the device at `index` in `devices`. An if over the list
+// rather than a table of pointers: each branch knows its device, so the compiler
+// inlines the handlers into the port access.
+template <std::size_t first = 0, typename Devices, typename Access>
+decltype(auto) with_device(const Devices& devices, std::size_t index, Access access) {
+  if constexpr (first + 1 < std::tuple_size_v<Devices>) {
+    if (index != first) return with_device<first + 1>(devices, index, access);
+  }
+  return access(std::get<first>(devices));
+}
 
 }  // namespace
 
+// The chips on the bus, in the order of their claims: the fixed system ports, then
+// the VGA's, then the printer ports and the card. A new chip is one more entry.
+// The first claims nothing: it is the bus where no chip answers, which nothing
+// drives, so it reads 0xFF.
+constexpr auto Machine::bus_devices() {
+  return std::tuple{
+      BusDevice{[](const MachineConfig&) { return PortRange{}; },
+                [](Machine&, std::uint16_t) -> std::uint8_t { return 0xFF; },
+                [](Machine&, std::uint16_t, std::uint8_t) {},
+                no_promise,
+                [](Machine&) {}},
+      BusDevice{[](const MachineConfig&) { return Pic::ports; },
+                [](Machine& pc, std::uint16_t port) { return pc.pic.read(port); },
+                [](Machine& pc, std::uint16_t port, std::uint8_t value) { pc.pic.write(port, value); },
+                no_promise,
+                [](Machine& pc) { pc.pic.reset(); }},
+      BusDevice{[](const MachineConfig&) { return Pit::ports; },
+                [](Machine& pc, std::uint16_t port) { return pc.pit.read(port); },
+                [](Machine& pc, std::uint16_t port, std::uint8_t value) {
+                  // A new channel 0 divisor starts its period now.
+                  if (pc.pit.write(port, value, pc.now_))
+                    pc.scheduler_.arm(Event::timer_irq, pc.now_ + pc.pit.channel0_period());
+                },
+                no_promise,
+                [](Machine& pc) { pc.pit.reset(); }},
+      BusDevice{[](const MachineConfig&) { return Keyboard::ports; },
+                [](Machine& pc, std::uint16_t) {
+                  // The read empties the controller's buffer: IRQ 1 falls and the
+                  // next byte may follow.
+                  const std::uint8_t scan_code = pc.keyboard.read(pc.now_);
+                  pc.pic.lower(keyboard_irq);
+                  pc.scheduler_.arm(Event::key, pc.keyboard.next_arrival());
+                  return scan_code;
+                },
+                [](Machine&, std::uint16_t, std::uint8_t) {},
+                // The port changes only when a key arrives, which ends the promise.
+                [](const Machine&, std::uint16_t) { return never; },
+                [](Machine& pc) { pc.keyboard.reset(); }},
+      BusDevice{[](const MachineConfig&) { return PcSpeaker::ports; },
+                [](Machine& pc, std::uint16_t) { return pc.speaker.read_port61(pc.now_); },
+                [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.speaker.write_port61(value, pc.now_); },
+                no_promise,
+                [](Machine& pc) { pc.speaker.reset(); }},
+      BusDevice{[](const MachineConfig&) { return Vga::ports; },
+                [](Machine& pc, std::uint16_t port) { return pc.vga.read_port(port, pc.now_); },
+                [](Machine& pc, std::uint16_t port, std::uint8_t value) { pc.vga.write_port(port, value, pc.now_); },
+                [](const Machine& pc, std::uint16_t port) { return pc.vga.stable_until(port, pc.now_); },
+                [](Machine& pc) { pc.vga.reset(); }},
+      BusDevice{[](const MachineConfig& config) { return LptDac::ports_at(config.lpt1_port); },
+                [](Machine& pc, std::uint16_t) { return pc.lpt1.read(); },
+                [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.lpt1.write(value, pc.now_); },
+                no_promise,
+                [](Machine& pc) { pc.lpt1.reset(); }},
+      BusDevice{[](const MachineConfig& config) { return LptDac::ports_at(config.lpt2_port); },
+                [](Machine& pc, std::uint16_t) { return pc.lpt2.read(); },
+                [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.lpt2.write(value, pc.now_); },
+                no_promise,
+                [](Machine& pc) { pc.lpt2.reset(); }},
+      BusDevice{[](const MachineConfig& config) { return SoundBlaster::ports_at(config.sound_blaster_base); },
+                [](Machine& pc, std::uint16_t port) {
+                  return pc.sound_blaster.read(std::uint16_t(port - pc.config_.sound_blaster_base), pc.now_);
+                },
+                [](Machine& pc, std::uint16_t port, std::uint8_t value) {
+                  pc.sound_blaster.write(std::uint16_t(port - pc.config_.sound_blaster_base), value, pc.now_);
+                },
+                [](const Machine& pc, std::uint16_t port) {
+                  return pc.sound_blaster.stable_until(std::uint16_t(port - pc.config_.sound_blaster_base), pc.now_);
+                },
+                [](Machine& pc) { pc.sound_blaster.reset(); }},
+  };
+}
+
 Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)), host_(host) {
   config_.memory_kib = std::clamp<std::uint16_t>(config_.memory_kib, 128, 640);
-  map_ports();
+  decode_ports();
   power_on();
 }
 
 void Machine::power_on() {
   now_ = 0;
   interrupts_enabled_ = true;
-  pic.reset();
-  pit.reset();
-  speaker.reset();
-  keyboard.reset();
-  vga.reset();
-  lpt1.reset();
-  lpt2.reset();
-  sound_blaster.reset();
+  std::apply([this](const auto&... device) { (device.reset(*this), ...); }, bus_devices());
   audio.reset();
   dos.reset(config_.data_directory, first_control_block, top_of_memory());
   bios.reset();
   scheduler_.reset();
   scheduler_.arm(Event::timer_irq, pit.channel0_period());
-  scheduler_.arm(Event::retrace_start, retrace_start_line * ticks_per_line);
+  scheduler_.arm(Event::retrace_start, Vga::retrace_start_line * ticks_per_line);
 }
 
 // ---- Time, events and interrupts -----------------------------------------------
@@ -64,7 +157,7 @@ void Machine::run_due_events() {
   for (auto due = scheduler_.take_due(now_); due.event != Event::count; due = scheduler_.take_due(now_)) {
     switch (due.event) {
       case Event::timer_irq:
-        pic.raise(0);
+        pic.raise(timer_irq);
         scheduler_.arm(Event::timer_irq, due.at + pit.channel0_period());
         break;
       case Event::retrace_start: {
@@ -79,7 +172,7 @@ void Machine::run_due_events() {
       case Event::key:
         // The next byte can follow only once this one has been read from the port.
         keyboard.arrive();
-        port_changed(keyboard_data_port);
+        port_changed(Keyboard::data_port);
         pic.raise(keyboard_irq);
         break;
       case Event::count: break;
@@ -139,7 +232,7 @@ const Machine::Routine* Machine::routine_at(FarPointer address) const {
 
 void Machine::power_off(int status, std::string reason) {
   power_off_requested_ = true;
-  power_off_ = {status, std::move(reason)};
+  power_off_ = {PowerOff::Cause::host_request, status, std::move(reason)};
 }
 
 void Machine::throw_power_off() {
@@ -149,19 +242,14 @@ void Machine::throw_power_off() {
 
 // ---- Keys ------------------------------------------------------------------------
 
-void Machine::press_key(KeyStroke key) {
-  keyboard.send(now_, key);
-  scheduler_.arm(Event::key, keyboard.next_arrival());
+void Machine::press_key(KeyStroke key, Ticks at) { send_key(at, key); }
+
+void Machine::release_key(KeyStroke key, Ticks at) {
+  send_key(at, {std::uint8_t(key.scan_code | scan_break_bit), 0});
 }
 
-void Machine::release_key(KeyStroke key) {
-  keyboard.send(now_, {std::uint8_t(key.scan_code | scan_break_bit), 0});
-  scheduler_.arm(Event::key, keyboard.next_arrival());
-}
-
-void Machine::schedule_esc(std::uint64_t frame) {
-  keyboard.send(frame * ticks_per_frame, {scan_esc, 0x1B});
-  keyboard.send((frame + 1) * ticks_per_frame, {scan_esc | scan_break_bit, 0});
+void Machine::send_key(Ticks at, KeyStroke key) {
+  keyboard.send(at, key);
   scheduler_.arm(Event::key, keyboard.next_arrival());
 }
 
@@ -177,10 +265,13 @@ std::uint8_t Machine::in8(std::uint16_t port) {
     const Ticks target = std::min(last_read_stable_until_, scheduler_.earliest());
     if (target > now_ && target != never) step(target - now_);
   }
-  const std::uint8_t value = read_port(port);
+  const std::uint8_t value = with_device(bus_devices(), port_device_[port], [&](const auto& device) {
+    const std::uint8_t read = device.read(*this, port);
+    last_read_stable_until_ = device.stable_until(*this, port);
+    return read;
+  });
   if (tracing_) trace_.push_back({now_, port, value, false, in_interrupt()});
   last_read_port_ = port;
-  last_read_stable_until_ = port_stable_until(port);
   return value;
 }
 
@@ -193,84 +284,41 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
 
 void Machine::out16(std::uint16_t port, std::uint16_t value) {
   step(port_access_ticks);
+  const auto high_port = std::uint16_t(port + 1);
   write_port(port, std::uint8_t(value));
-  write_port(std::uint16_t(port + 1), std::uint8_t(value >> 8));
+  write_port(high_port, std::uint8_t(value >> 8));
   if (tracing_) {
     trace_.push_back({now_, port, std::uint8_t(value), true, in_interrupt()});
-    trace_.push_back({now_, std::uint16_t(port + 1), std::uint8_t(value >> 8), true, in_interrupt()});
+    trace_.push_back({now_, high_port, std::uint8_t(value >> 8), true, in_interrupt()});
   }
   last_read_port_ = -1;
 }
 
-// Which chip answers each port, decided once from the configuration: the fixed
-// system ports win over the VGA's, which win over the printer ports and the card.
-void Machine::map_ports() {
-  port_owner_.fill(PortOwner::none);
-  const auto map = [this](std::uint32_t first, std::uint32_t count, PortOwner owner) {
-    for (std::uint32_t port = first; port < first + count && port <= 0xFFFF; ++port) port_owner_[port] = owner;
-  };
-  if (const std::uint16_t sb = config_.sound_blaster_base) map(sb, 0x10, PortOwner::sound_blaster);
-  if (config_.lpt2_port) map(config_.lpt2_port, 1, PortOwner::lpt2);
-  if (config_.lpt1_port) map(config_.lpt1_port, 1, PortOwner::lpt1);
-  map(0x3C0, 0x20, PortOwner::vga);
-  map(0x20, 2, PortOwner::pic);
-  map(0x40, 4, PortOwner::pit);
-  map(0x60, 1, PortOwner::keyboard);
-  map(0x61, 1, PortOwner::speaker);
-}
-
-std::uint8_t Machine::read_port(std::uint16_t port) {
-  switch (port_owner_[port]) {
-    case PortOwner::pic: return pic.read(port);
-    case PortOwner::pit: return pit.read(port);
-    case PortOwner::keyboard: {
-      const std::uint8_t scan_code = keyboard.read(now_);
-      pic.lower(keyboard_irq);
-      scheduler_.arm(Event::key, keyboard.next_arrival());
-      return scan_code;
-    }
-    case PortOwner::speaker: return speaker.read_port61(now_);
-    case PortOwner::vga: return vga.read_port(port, now_);
-    case PortOwner::lpt1: return lpt1.read();
-    case PortOwner::lpt2: return lpt2.read();
-    case PortOwner::sound_blaster:
-      return sound_blaster.read(std::uint16_t(port - config_.sound_blaster_base), now_);
-    case PortOwner::none: break;
-  }
-  return 0xFF;  // nothing drives the bus
-}
-
 void Machine::write_port(std::uint16_t port, std::uint8_t value) {
-  switch (port_owner_[port]) {
-    case PortOwner::pic: pic.write(port, value); return;
-    case PortOwner::pit:
-      if (pit.write(port, value, now_)) scheduler_.arm(Event::timer_irq, now_ + pit.channel0_period());
-      return;
-    case PortOwner::speaker: speaker.write_port61(value, now_); return;
-    case PortOwner::vga: vga.write_port(port, value, now_); return;
-    case PortOwner::lpt1: lpt1.write(value, now_); return;
-    case PortOwner::lpt2: lpt2.write(value, now_); return;
-    case PortOwner::sound_blaster:
-      sound_blaster.write(std::uint16_t(port - config_.sound_blaster_base), value, now_);
-      return;
-    case PortOwner::keyboard:
-    case PortOwner::none: return;
-  }
+  with_device(bus_devices(), port_device_[port], [&](const auto& device) { device.write(*this, port, value); });
+}
+
+// Which chip answers each port, decided once from the configuration: each claims
+// the ports that no chip before it in the list took.
+void Machine::decode_ports() {
+  static_assert(std::tuple_size_v<decltype(bus_devices())> <= 0x100, "a place in the list fits a byte");
+  port_device_.fill(0);
+  std::apply(
+      [this](const auto&... device) {
+        std::uint8_t place = 0;
+        (claim_ports(place++, device.ports(config_)), ...);
+      },
+      bus_devices());
+}
+
+void Machine::claim_ports(std::uint8_t device, PortRange ports) {
+  for (std::uint32_t port = ports.first; port < std::uint32_t{ports.first} + ports.count && port <= 0xFFFF; ++port)
+    if (port_device_[port] == 0) port_device_[port] = device;
 }
 
 // An event changed what `port` reads, so a promise its last read made is void.
 void Machine::port_changed(std::uint16_t port) {
   if (last_read_port_ == port) last_read_port_ = -1;
-}
-
-Ticks Machine::port_stable_until(std::uint16_t port) const {
-  switch (port_owner_[port]) {
-    case PortOwner::keyboard: return never;  // changes only when a key arrives, which ends the promise
-    case PortOwner::vga: return vga.stable_until(port, now_);
-    case PortOwner::sound_blaster:
-      return sound_blaster.stable_until(std::uint16_t(port - config_.sound_blaster_base), now_);
-    default: return now_;  // no promise: every read costs its time
-  }
 }
 
 // ---- Memory ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,12 +12,15 @@
 #include "platform/bios.hpp"
 #include "platform/conventional_memory.hpp"
 #include "platform/dos.hpp"
+#include "platform/far_pointer.hpp"
+#include "platform/frame.hpp"
 #include "platform/host.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/lpt_dac.hpp"
 #include "platform/pc_speaker.hpp"
 #include "platform/pic.hpp"
 #include "platform/pit.hpp"
+#include "platform/port_range.hpp"
 #include "platform/registers.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/sound_blaster.hpp"
@@ -39,13 +43,14 @@ struct ProgramTerminated {
   int status;
 };
 
-// Exit status of a run that needed a key after its input had ended.
-inline constexpr int status_input_ended = 66;
-
-// The host ended the run (window closed, Ctrl-C, input gone). Thrown at the next
-// foreground platform access after Machine::power_off, never inside an interrupt.
+// The run ended from outside the program: the host asked (window closed, Ctrl-C),
+// thrown at the next foreground platform access after Machine::power_off and
+// never inside an interrupt; or int 16h needed a key after the host's input had
+// ended.
 struct PowerOff {
-  int status;
+  enum class Cause : std::uint8_t { host_request, input_ended };
+  Cause cause;
+  int status;  // the host's, with host_request
   std::string reason;
 };
 
@@ -110,12 +115,11 @@ class Machine {
   // runs it. The BIOS tick and keyboard handlers are two, installed at power-on.
   FarPointer add_routine(Routine routine);
 
-  // Keys from the host, sent by the keyboard now: the make or break code reaches
-  // port 0x60 and raises IRQ 1, whose BIOS handler queues makes for int 16h.
-  void press_key(KeyStroke key);
-  void release_key(KeyStroke key);
-  // Esc make at the start of `frame`, its break one frame later.
-  void schedule_esc(std::uint64_t frame);
+  // Keys from the host, sent by the keyboard at `at` (at once if that has passed):
+  // the make or break code reaches port 0x60 and raises IRQ 1, whose BIOS handler
+  // queues makes for int 16h.
+  void press_key(KeyStroke key, Ticks at);
+  void release_key(KeyStroke key, Ticks at);
 
   // Ask the run to end with `status` (see PowerOff); honour_power_off throws it
   // when asked and not inside an interrupt.
@@ -166,18 +170,21 @@ class Machine {
   void run_event(Event e);
   void deliver_interrupts();
   void run_interrupt(int irq);
-  std::uint8_t read_port(std::uint16_t port);
   void write_port(std::uint16_t port, std::uint8_t value);
-  Ticks port_stable_until(std::uint16_t port) const;
+  void send_key(Ticks at, KeyStroke key);
   void port_changed(std::uint16_t port);
-  void map_ports();
+  void decode_ports();
   template <typename Service>
   void call_service(std::uint8_t number, Registers& r, Service service);
 
+  // The chips on the bus, each with the ports it answers and its handlers (see
+  // machine.cpp); port_device_ holds each port's place in the list.
+  static constexpr auto bus_devices();
+  void claim_ports(std::uint8_t device, PortRange ports);
+
   MachineConfig config_;
   Host& host_;
-  enum class PortOwner : std::uint8_t { none, pic, pit, keyboard, speaker, vga, lpt1, lpt2, sound_blaster };
-  std::array<PortOwner, 0x10000> port_owner_{};
+  std::array<std::uint8_t, 0x10000> port_device_{};
   Scheduler scheduler_;
   Ticks now_ = 0;
   bool interrupts_enabled_ = true;
@@ -189,7 +196,7 @@ class Machine {
   std::vector<Routine> routines_;
   Frame frame_;
   bool power_off_requested_ = false;
-  PowerOff power_off_{0, {}};
+  PowerOff power_off_{PowerOff::Cause::host_request, 0, {}};
   bool tracing_ = false;
   std::vector<PortAccess> trace_;
   std::vector<ServiceCall> service_trace_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/port_range.hpp"
 #include "platform/virtual_time.hpp"
 
 namespace dravel {
@@ -18,6 +19,7 @@ class AudioPath;
 // output high; nothing here programs them.
 class PcSpeaker {
  public:
+  static constexpr PortRange ports{0x61, 1};
   // The cone's level while channel 2's output is high and bit 1 passes it.
   static constexpr std::int32_t high_level = 32767;
 

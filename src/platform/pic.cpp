@@ -2,11 +2,6 @@
 
 namespace dravel {
 
-namespace {
-constexpr std::uint16_t command_port = 0x20;
-constexpr std::uint8_t end_of_interrupt = 0x20;
-}  // namespace
-
 void Pic::reset() {
   request_ = 0;
   mask_ = 0;

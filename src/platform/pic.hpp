@@ -3,12 +3,19 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/port_range.hpp"
+
 namespace dravel {
 
 // 8259 interrupt controller, master only: request, mask and in-service registers.
 // Port 0x20 takes the non-specific end of interrupt (0x20); port 0x21 is the mask.
 class Pic {
  public:
+  static constexpr std::uint16_t command_port = 0x20;
+  static constexpr std::uint16_t mask_port = 0x21;
+  static constexpr PortRange ports{command_port, 2};
+  static constexpr std::uint8_t end_of_interrupt = 0x20;  // non-specific, to the command port
+
   void reset();
   std::uint8_t read(std::uint16_t port) const;
   void write(std::uint16_t port, std::uint8_t value);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/port_range.hpp"
 #include "platform/virtual_time.hpp"
 
 namespace dravel {
@@ -13,6 +14,8 @@ class PcSpeaker;
 // Channel 2 belongs to the speaker: its control words and counts go to PcSpeaker.
 class Pit {
  public:
+  static constexpr PortRange ports{0x40, 4};  // channels 0 to 2, control
+
   explicit Pit(PcSpeaker& speaker) : speaker_(speaker) {}
 
   void reset();

@@ -23,7 +23,6 @@ class Scheduler {
       refresh();
     }
   }
-  void cancel(Event e) { arm(e, never); }
   Ticks due(Event e) const { return due_[index(e)]; }
   Ticks earliest() const { return earliest_; }
 

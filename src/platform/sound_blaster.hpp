@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/port_range.hpp"
 #include "platform/virtual_time.hpp"
 
 namespace dravel {
@@ -14,6 +15,8 @@ class AudioPath;
 // (speaker on) and 0x10 (direct DAC: the next byte is the level at once).
 class SoundBlaster {
  public:
+  // Sixteen ports from `base` (0: no card).
+  static constexpr PortRange ports_at(std::uint16_t base) { return {base, std::uint16_t(base ? 0x10 : 0)}; }
   // After the reset pulse ends, the DSP answers 0xAA this much later.
   static constexpr Ticks reset_answer_ticks = 100 * ticks_per_microsecond;
   // After each byte written, the write port reads busy this long.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/frame.hpp"
+#include "platform/port_range.hpp"
 #include "platform/virtual_time.hpp"
 
 namespace dravel {
@@ -18,7 +19,8 @@ namespace dravel {
 // 256-colour modes are composed; a text or 16-colour frame has `graphics` false.
 class Vga {
  public:
-  // I/O ports.
+  // I/O ports: the adapter answers 0x3C0 to 0x3DF.
+  static constexpr PortRange ports{0x3C0, 0x20};
   static constexpr std::uint16_t sequencer_index_port = 0x3C4;
   static constexpr std::uint16_t sequencer_data_port = 0x3C5;
   static constexpr std::uint16_t dac_write_index_port = 0x3C8;
