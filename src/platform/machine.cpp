@@ -316,6 +316,24 @@ std::uint8_t Machine::in8(std::uint16_t port) {
   return value;
 }
 
+std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
+  for (std::uint32_t reads = 1;; ++reads) {
+    std::uint8_t value = in8(port);
+    if ((value & mask) == want || reads == limit) return value;
+    // Input status 1 changes on every scan line; a wait for the retrace skips to the
+    // last edge before the next event or the retrace bit's change, reading there.
+    // Traced, each read is listed as it comes.
+    if (limit != 0 || tracing_ || port != Vga::input_status_1_port) continue;
+    const Ticks landing = vga.last_poll_before(mask, now_, std::min(attention_at_, scheduler_.earliest()));
+    if (landing == now_) continue;
+    now_ = landing;
+    using Devices = decltype(bus_devices());
+    static constexpr auto reads_of = port_reads<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
+    value = reads_of[port_device_[port]](*this, port, last_read_stable_until_);
+    if ((value & mask) == want) return value;
+  }
+}
+
 // The same port again with nothing in between, and the last read promised its
 // value until later: a polling loop. Jump to when the value can change, or to the
 // next event if that is sooner.
