@@ -12,6 +12,8 @@
 #   SKIP_BENCHMARKS=1 bench/run.sh    whole programs only
 #   KEYS=11 bench/run.sh      the dialogue's answers for the show (default 36:
 #                             Sound Blaster at 25 kHz)
+#   MODULES="a.mod b.mod" bench/run.sh    more modules for the comparison with xmp
+#                             (the shipped one always runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -137,7 +139,27 @@ else
   echo "(no $build/$play: the player's figures are skipped)"
 fi
 
+# The player against another MOD player rendering the same module to a file at the
+# same rate, mono, 8-bit, without interpolation: CPU time as a ratio, both timed
+# in one hyperfine run.
+against_xmp=()
+if [[ -x $build/$play ]] && command -v xmp >/dev/null; then
+  for module in "$data"/Dravel.005 ${MODULES:-}; do
+    hyperfine --style none -N --warmup 1 --runs "$runs" --export-csv "$work/xmp.csv" \
+      "$(printf '%q ' "$build/$play" --device sb --rate 25 -o "$work/ours.wav" "$module")" \
+      "$(printf '%q ' xmp -q -f 25000 -m -b 8 -i nearest -o "$work/xmp.wav" "$module")" >/dev/null 2>&1
+    { read -r; IFS=, read -r _ _ _ _ ours_user ours_system _ _; IFS=, read -r _ _ _ _ xmp_user xmp_system _ _; } <"$work/xmp.csv"
+    against_xmp+=("$(printf '%-34s %8.3f s %8.3f s %8.2f' "${module##*/}" "$(echo "$ours_user + $ours_system" | bc -l)" \
+      "$(echo "$xmp_user + $xmp_system" | bc -l)" "$(echo "($ours_user + $ours_system) / ($xmp_user + $xmp_system)" | bc -l)")")
+  done
+fi
+
 echo "== Whole programs (start-up included; $runs runs each, recordings $record_runs)"
 printf '%-34s %9s %10s %8s %8s %20s %9s\n' "" "length" "wall" "x real" "x CPU" "peak RSS (child)" \
   "${baseline:+vs base}"
 printf '%s\n' "${results[@]}"
+if ((${#against_xmp[@]})); then
+  echo "== dravel-play -o (Sound Blaster, 25 kHz) against xmp -f 25000 -m -b 8 -i nearest (CPU time)"
+  printf '%-34s %10s %10s %8s\n' module dravel-play xmp ratio
+  printf '%s\n' "${against_xmp[@]}"
+fi

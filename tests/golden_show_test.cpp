@@ -27,10 +27,11 @@ using testing::IoTraceLog;
 // Frames after which a run that should long have ended is stopped.
 constexpr std::uint64_t runaway_frames = 20000;
 
-// A front end that takes every frame and all the sound, and keeps the trace.
+// A front end that takes every frame and all the sound, and keeps the trace when
+// `traced`.
 class GoldenHost : public Host {
  public:
-  explicit GoldenHost(const std::string& keys) {
+  GoldenHost(const std::string& keys, bool traced) : traced_(traced) {
     for (char c : keys) keys_.push_back({scan_code_for(c), std::uint8_t(c)});
   }
 
@@ -76,7 +77,7 @@ class GoldenHost : public Host {
     pcm_.clear();
     pc.audio.render_until(pc.now(), pcm_);
     sound_.add_samples(pcm_);
-    trace_.take(pc);
+    if (traced_) trace_.take(pc);
   }
 
   void add_line(std::uint64_t frame) {
@@ -88,6 +89,7 @@ class GoldenHost : public Host {
     sound_ = {};
   }
 
+  bool traced_;
   std::vector<KeyStroke> keys_;
   std::size_t next_key_ = 0;
   Fnv1a frames_, sound_, printed_;
@@ -114,15 +116,17 @@ void type_prompt(Machine& pc) {
   }
 }
 
-void expect_golden_show(const GoldenRun& run) {
-  GoldenHost host(run.keys);
+// Traced, the machine makes every read of a polling loop; untraced, it skips those
+// that cannot end the loop. Both runs must give the same frames and sound.
+void expect_golden_show(const GoldenRun& run, bool traced) {
+  GoldenHost host(run.keys, traced);
   MachineConfig config = run.config;
   config.data_directory = DRAVEL_DATA_DIR;
   auto pc = std::make_unique<Machine>(config, host);
   type_prompt(*pc);
   pc->audio.enable(true);
   if (run.esc_at_frame) press_esc_at_frame(*pc, *run.esc_at_frame);
-  pc->set_tracing(true);
+  pc->set_tracing(traced);
   int status = -1;
   try {
     dravel_entry_point(*pc);
@@ -133,7 +137,12 @@ void expect_golden_show(const GoldenRun& run) {
     ADD_FAILURE() << off.reason;
   }
   testing::expect_golden("show_" + std::string(run.name) + ".txt", host.hashes(*pc, status));
-  testing::expect_golden("show_io_" + std::string(run.name) + ".txt", host.io_trace());
+  if (traced) testing::expect_golden("show_io_" + std::string(run.name) + ".txt", host.io_trace());
+}
+
+void expect_golden_show(const GoldenRun& run) {
+  expect_golden_show(run, true);
+  expect_golden_show(run, false);
 }
 
 TEST(GoldenShow, ParallelPortAt8kHz) { expect_golden_show({"lpt1_8khz", "11"}); }

@@ -70,10 +70,8 @@ void write_palette(Bus& pc, std::uint8_t first, std::uint16_t count, const std::
 }
 
 void wait_retrace(Bus& pc) {
-  while (!(pc.in8(vga::input_status_1) & vga::vertical_retrace)) {
-  }
-  while (pc.in8(vga::input_status_1) & vga::vertical_retrace) {
-  }
+  pc.poll(vga::input_status_1, vga::vertical_retrace, vga::vertical_retrace);
+  pc.poll(vga::input_status_1, vga::vertical_retrace, 0);
 }
 
 void fade_title_scene(Bus& pc) {

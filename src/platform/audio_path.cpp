@@ -87,48 +87,59 @@ void AudioPath::refresh_earliest() {
   for (const Source& s : sources_) earliest_scheduled_ = std::min(earliest_scheduled_, s.scheduled_at);
 }
 
-void AudioPath::next_period() {
-  period_start_ = period_end_;
-  period_end_ += period_ticks;
-  boundary_remainder_ += period_remainder;
-  if (boundary_remainder_ >= rate_hz) {
-    boundary_remainder_ -= rate_hz;
-    ++period_end_;
-  }
-}
-
 void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
   if (!enabled_) return;
   if (!started_) start(t);
   if (earliest_scheduled_ <= t) apply_scheduled(t);
+  if (period_end_ > t) return;
 
-  // Box filter: each host sample is the mean of the sum over its period.
-  std::size_t next = 0;
-  std::int32_t sum = rendered_sum_;
-  while (period_end_ <= t) {
-    std::int64_t area = 0;
-    Ticks from = period_start_;
-    for (; next < changes_.size() && changes_[next].at < period_end_; ++next) {
-      area += std::int64_t{sum} * std::int64_t(changes_[next].at - from);
-      from = changes_[next].at;
-      sum = changes_[next].sum;
-    }
-    area += std::int64_t{sum} * std::int64_t(period_end_ - from);
-    out.push_back(filter(area, period_end_ - period_start_));
-    next_period();
-  }
-  rendered_sum_ = sum;
-  changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(next));
-}
+  // Room for every period that can end by t, trimmed to those that did.
+  const std::size_t first = out.size();
+  out.resize(first + std::size_t((t - period_start_) / period_ticks) + 1);
+  std::int16_t* pcm = out.data() + first;
 
-inline std::int16_t AudioPath::filter(std::int64_t area, Ticks period) {
-  // A period is period_ticks long or one tick longer.
+  // Box filter: each host sample is the mean of the sum over its period, then the
+  // low-pass. Locals, so the loop keeps them in registers.
   constexpr double short_period_scale = 1.0 / double(period_ticks);
   constexpr double long_period_scale = 1.0 / double(period_ticks + 1);
-  const auto mean = float(double(area) * (period == period_ticks ? short_period_scale : long_period_scale));
-  filtered_ += low_pass_coefficient * (mean - filtered_);
-  const float clamped = std::clamp(filtered_, -32768.0f, 32767.0f);
-  return std::int16_t(clamped + (clamped < 0 ? -0.5f : 0.5f));
+  const Change* change = changes_.data();
+  const Change* const last = change + changes_.size();
+  std::int32_t sum = rendered_sum_;
+  Ticks start = period_start_;
+  Ticks end = period_end_;
+  std::uint32_t remainder = boundary_remainder_;
+  float filtered = filtered_;
+  const float coefficient = low_pass_coefficient;
+  while (end <= t) {
+    std::int64_t area = 0;
+    Ticks from = start;
+    for (; change != last && change->at < end; ++change) {
+      area += std::int64_t{sum} * std::int64_t(change->at - from);
+      from = change->at;
+      sum = change->sum;
+    }
+    area += std::int64_t{sum} * std::int64_t(end - from);
+    // A period is period_ticks long or one tick longer.
+    const auto mean = float(double(area) * (end - start == period_ticks ? short_period_scale : long_period_scale));
+    filtered += coefficient * (mean - filtered);
+    const float clamped = std::clamp(filtered, -32768.0f, 32767.0f);
+    *pcm++ = std::int16_t(clamped + (clamped < 0 ? -0.5f : 0.5f));
+
+    start = end;
+    end += period_ticks;
+    remainder += period_remainder;
+    if (remainder >= rate_hz) {
+      remainder -= rate_hz;
+      ++end;
+    }
+  }
+  out.resize(std::size_t(pcm - out.data()));
+  period_start_ = start;
+  period_end_ = end;
+  boundary_remainder_ = remainder;
+  filtered_ = filtered;
+  rendered_sum_ = sum;
+  changes_.erase(changes_.begin(), changes_.begin() + (change - changes_.data()));
 }
 
 }  // namespace dravel

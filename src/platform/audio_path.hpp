@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,7 +35,17 @@ class AudioPath {
   void set_level(std::size_t source, std::int32_t level, Ticks now) {
     if (!enabled_) return;
     Source& s = sources_[source];
-    if (s.level != level || s.scheduled_at != never) change_level(s, level, now);
+    if (s.scheduled_at == never) {
+      if (s.level == level) return;
+      if (started_ && earliest_scheduled_ > now) {
+        // The common case, a DAC's new byte: only the sum and its change are kept.
+        sum_ += level - s.level;
+        s.level = level;
+        changes_.push_back({std::max(now, period_start_), sum_});
+        return;
+      }
+    }
+    change_level(s, level, now);
   }
   // The source's level becomes `level` at `at` (not before its last report), unless
   // the source reports again before then.
@@ -59,8 +70,6 @@ class AudioPath {
   void change_level(Source& s, std::int32_t level, Ticks now);
   void apply_scheduled(Ticks now);
   void refresh_earliest();
-  void next_period();
-  std::int16_t filter(std::int64_t area, Ticks period);
 
   bool enabled_ = false;
   std::vector<Source> sources_;

@@ -25,6 +25,11 @@ class Bus {
   std::uint8_t in8(std::uint16_t port);
   void out8(std::uint16_t port, std::uint8_t value);
   void out16(std::uint16_t port, std::uint16_t value);
+  // Reads `port` until (value & mask) == want, or `limit` times when that is not 0;
+  // the last value read. Every read costs its time and is an interrupt point, as a
+  // loop of in8 would make it; the machine skips the reads that cannot see the
+  // masked bits change before its next event.
+  std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
 
   // Memory through segment:offset. The 64 KiB from A000:0000 is the VGA window
   // (display access cost); everything else is conventional memory, free of cost

@@ -1,6 +1,8 @@
 #include "platform/machine.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -31,15 +33,25 @@ BusDevice(Handlers...) -> BusDevice<Handlers...>;
 // Every read costs its time.
 constexpr auto no_promise = [](const Machine& pc, std::uint16_t) { return pc.now(); };
 
-// Calls `access` with the device at `index` in `devices`. An if over the list
-// rather than a table of pointers: each branch knows its device, so the compiler
-// inlines the handlers into the port access.
-template <std::size_t first = 0, typename Devices, typename Access>
-decltype(auto) with_device(const Devices& devices, std::size_t index, Access access) {
-  if constexpr (first + 1 < std::tuple_size_v<Devices>) {
-    if (index != first) return with_device<first + 1>(devices, index, access);
-  }
-  return access(std::get<first>(devices));
+// Each device's read (which also records until when the value holds) and write as
+// plain functions, one table entry per place in the list: an access is one indexed
+// call, and each entry has its device's handlers inlined.
+using PortRead = std::uint8_t (*)(Machine&, std::uint16_t, Ticks& stable_until);
+using PortWrite = void (*)(Machine&, std::uint16_t, std::uint8_t);
+
+template <typename Devices, std::size_t... place>
+constexpr std::array<PortRead, sizeof...(place)> port_reads(std::index_sequence<place...>) {
+  return {[](Machine& pc, std::uint16_t port, Ticks& stable_until) {
+    const auto& device = std::get<place>(Devices{});
+    const std::uint8_t value = device.read(pc, port);
+    stable_until = device.stable_until(pc, port);
+    return value;
+  }...};
+}
+
+template <typename Devices, std::size_t... place>
+constexpr std::array<PortWrite, sizeof...(place)> port_writes(std::index_sequence<place...>) {
+  return {[](Machine& pc, std::uint16_t port, std::uint8_t value) { std::get<place>(Devices{}).write(pc, port, value); }...};
 }
 
 }  // namespace
@@ -57,15 +69,20 @@ constexpr auto Machine::bus_devices() {
                 [](Machine&) {}},
       BusDevice{[](const MachineConfig&) { return Pic::ports; },
                 [](Machine& pc, std::uint16_t port) { return pc.pic.read(port); },
-                [](Machine& pc, std::uint16_t port, std::uint8_t value) { pc.pic.write(port, value); },
+                [](Machine& pc, std::uint16_t port, std::uint8_t value) {
+                  pc.pic.write(port, value);
+                  pc.refresh_attention();  // an end of interrupt may let a waiting one through
+                },
                 no_promise,
                 [](Machine& pc) { pc.pic.reset(); }},
       BusDevice{[](const MachineConfig&) { return Pit::ports; },
                 [](Machine& pc, std::uint16_t port) { return pc.pit.read(port); },
                 [](Machine& pc, std::uint16_t port, std::uint8_t value) {
                   // A new channel 0 divisor starts its period now.
-                  if (pc.pit.write(port, value, pc.now_))
+                  if (pc.pit.write(port, value, pc.now_)) {
                     pc.scheduler_.arm(Event::timer_irq, pc.now_ + pc.pit.channel0_period());
+                    pc.refresh_attention();
+                  }
                 },
                 no_promise,
                 [](Machine& pc) { pc.pit.reset(); }},
@@ -76,6 +93,7 @@ constexpr auto Machine::bus_devices() {
                   const std::uint8_t scan_code = pc.keyboard.read(pc.now_);
                   pc.pic.lower(keyboard_irq);
                   pc.scheduler_.arm(Event::key, pc.keyboard.next_arrival());
+                  pc.refresh_attention();
                   return scan_code;
                 },
                 [](Machine&, std::uint16_t, std::uint8_t) {},
@@ -132,15 +150,27 @@ void Machine::power_on() {
   scheduler_.reset();
   scheduler_.arm(Event::timer_irq, pit.channel0_period());
   scheduler_.arm(Event::retrace_start, Vga::retrace_start_line * ticks_per_line);
+  refresh_attention();
 }
 
 // ---- Time, events and interrupts -----------------------------------------------
 
 inline void Machine::step(Ticks cost) {
   now_ += cost;
+  if (now_ >= attention_at_) attend();
+}
+
+// Out of line, so the accesses that find nothing due stay small.
+void Machine::attend() {
   if (now_ >= scheduler_.earliest()) run_due_events();
   if (interrupts_enabled_ && pic.deliverable() >= 0) deliver_interrupts();
+  refresh_attention();
   honour_power_off();
+}
+
+void Machine::refresh_attention() {
+  const bool at_once = (interrupts_enabled_ && pic.deliverable() >= 0) || (power_off_requested_ && interrupt_depth_ == 0);
+  attention_at_ = at_once ? 0 : scheduler_.earliest();
 }
 
 void Machine::advance_to(Ticks t) {
@@ -151,6 +181,7 @@ void Machine::advance_to(Ticks t) {
     run_due_events();
     deliver_interrupts();
   }
+  refresh_attention();
 }
 
 void Machine::run_due_events() {
@@ -190,9 +221,7 @@ void Machine::deliver_interrupts() {
 
 void Machine::run_interrupt(int irq) {
   pic.acknowledge(irq);
-  const auto vector_offset = std::uint16_t(4 * (8 + irq));
-  const FarPointer handler{memory.read16({0, std::uint16_t(vector_offset + 2)}), memory.read16({0, vector_offset})};
-  const Routine* routine = routine_at(handler);
+  const Routine* routine = vector_routine(irq);
   if (!routine) return;  // a vector to nowhere: the line stays in service
 
   // The handler runs with interrupts disabled until its iret restores the flag.
@@ -209,17 +238,34 @@ void Machine::run_interrupt(int irq) {
       --pc.interrupt_depth_;
       pc.interrupts_enabled_ = true;
       pc.last_read_port_ = -1;
+      pc.refresh_attention();
     }
   } entered{*this};
   (*routine)();
 }
 
-void Machine::sti() { interrupts_enabled_ = true; }
+// The routine the IRQ's vector points to, resolved again only when the vector's
+// four bytes differ from those last seen.
+const Machine::Routine* Machine::vector_routine(int irq) {
+  VectorCache& cache = vector_cache_[std::size_t(irq)];
+  std::uint32_t vector;
+  std::memcpy(&vector, memory.data() + 4 * (8 + irq), sizeof vector);
+  if (!cache.resolved || cache.vector != vector) {
+    cache = {true, vector, routine_at({std::uint16_t(vector >> 16), std::uint16_t(vector)})};
+  }
+  return cache.routine;
+}
+
+void Machine::sti() {
+  interrupts_enabled_ = true;
+  refresh_attention();
+}
 
 FarPointer Machine::add_routine(Routine routine) {
   const FarPointer address{first_routine.segment,
                            std::uint16_t(first_routine.offset + routines_.size() * routine_spacing)};
   routines_.push_back(std::move(routine));
+  vector_cache_ = {};  // the routines may have moved
   return address;
 }
 
@@ -232,11 +278,13 @@ const Machine::Routine* Machine::routine_at(FarPointer address) const {
 
 void Machine::power_off(int status, std::string reason) {
   power_off_requested_ = true;
+  refresh_attention();
   power_off_ = {PowerOff::Cause::host_request, status, std::move(reason)};
 }
 
 void Machine::throw_power_off() {
   power_off_requested_ = false;
+  refresh_attention();
   throw power_off_;
 }
 
@@ -251,6 +299,7 @@ void Machine::release_key(KeyStroke key, Ticks at) {
 void Machine::send_key(Ticks at, KeyStroke key) {
   keyboard.send(at, key);
   scheduler_.arm(Event::key, keyboard.next_arrival());
+  refresh_attention();
 }
 
 // ---- Ports -------------------------------------------------------------------------
@@ -258,27 +307,49 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 std::uint8_t Machine::in8(std::uint16_t port) {
   const bool polling = last_read_port_ == port;
   step(port_access_ticks);
-  if (polling && last_read_port_ == port && now_ < last_read_stable_until_) {
-    // The same port again with nothing in between, and the last read promised
-    // its value until later: a polling loop. Jump to when the value can change,
-    // or to the next event if that is sooner.
-    const Ticks target = std::min(last_read_stable_until_, scheduler_.earliest());
-    if (target > now_ && target != never) step(target - now_);
-  }
-  const std::uint8_t value = with_device(bus_devices(), port_device_[port], [&](const auto& device) {
-    const std::uint8_t read = device.read(*this, port);
-    last_read_stable_until_ = device.stable_until(*this, port);
-    return read;
-  });
-  if (tracing_) trace_.push_back({now_, port, value, false, in_interrupt()});
+  if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
+  using Devices = decltype(bus_devices());
+  static constexpr auto reads = port_reads<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
+  const std::uint8_t value = reads[port_device_[port]](*this, port, last_read_stable_until_);
+  if (tracing_) record(port, value, false);
   last_read_port_ = port;
   return value;
+}
+
+std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
+  for (std::uint32_t reads = 1;; ++reads) {
+    std::uint8_t value = in8(port);
+    if ((value & mask) == want || reads == limit) return value;
+    // Input status 1 changes on every scan line; a wait for the retrace skips to the
+    // last edge before the next event or the retrace bit's change, reading there.
+    // Traced, each read is listed as it comes.
+    if (limit != 0 || tracing_ || port != Vga::input_status_1_port) continue;
+    const Ticks landing = vga.last_poll_before(mask, now_, std::min(attention_at_, scheduler_.earliest()));
+    if (landing == now_) continue;
+    now_ = landing;
+    using Devices = decltype(bus_devices());
+    static constexpr auto reads_of = port_reads<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
+    value = reads_of[port_device_[port]](*this, port, last_read_stable_until_);
+    if ((value & mask) == want) return value;
+  }
+}
+
+// The same port again with nothing in between, and the last read promised its
+// value until later: a polling loop. Jump to when the value can change, or to the
+// next event if that is sooner.
+void Machine::skip_polls() {
+  const Ticks target = std::min(last_read_stable_until_, scheduler_.earliest());
+  if (target > now_ && target != never) step(target - now_);
+}
+
+void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
+  trace_.push_back({now_, port, value, write, in_interrupt()});
 }
 
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
   step(port_access_ticks);
   write_port(port, value);
-  if (tracing_) trace_.push_back({now_, port, value, true, in_interrupt()});
+  if (tracing_) record(port, value, true);
   last_read_port_ = -1;
 }
 
@@ -288,14 +359,16 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
   write_port(port, std::uint8_t(value));
   write_port(high_port, std::uint8_t(value >> 8));
   if (tracing_) {
-    trace_.push_back({now_, port, std::uint8_t(value), true, in_interrupt()});
-    trace_.push_back({now_, high_port, std::uint8_t(value >> 8), true, in_interrupt()});
+    record(port, std::uint8_t(value), true);
+    record(high_port, std::uint8_t(value >> 8), true);
   }
   last_read_port_ = -1;
 }
 
 void Machine::write_port(std::uint16_t port, std::uint8_t value) {
-  with_device(bus_devices(), port_device_[port], [&](const auto& device) { device.write(*this, port, value); });
+  using Devices = decltype(bus_devices());
+  static constexpr auto writes = port_writes<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
+  writes[port_device_[port]](*this, port, value);
 }
 
 // Which chip answers each port, decided once from the configuration: each claims

@@ -82,6 +82,11 @@ class Machine final : public Bus {
   std::uint8_t in8(std::uint16_t port);
   void out8(std::uint16_t port, std::uint8_t value);
   void out16(std::uint16_t port, std::uint16_t value);
+  // Reads `port` until (value & mask) == want, or `limit` times when that is not 0;
+  // the last value read. Every read costs its time and is an interrupt point, as a
+  // loop of in8 would make it; the reads that cannot see the masked bits change
+  // before the next event are not made one by one.
+  std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
 
   // Memory through segment:offset. The 64 KiB from A000:0000 is the VGA window
   // (display access cost); everything else is conventional memory, free of cost
@@ -156,11 +161,16 @@ class Machine final : public Bus {
   void power_on();
   [[noreturn]] void throw_power_off();
   void step(Ticks cost);            // time passes, events run, an interrupt may come
+  [[gnu::noinline]] void attend();  // what step does when attention_at_ has come
+  void refresh_attention();
   void run_due_events();
   void run_event(Event e);
   void deliver_interrupts();
   void run_interrupt(int irq);
   void write_port(std::uint16_t port, std::uint8_t value);
+  // Out of line, away from the accesses' common path.
+  [[gnu::noinline]] void skip_polls();
+  [[gnu::noinline]] void record(std::uint16_t port, std::uint8_t value, bool write);
   void send_key(Ticks at, KeyStroke key);
   void port_changed(std::uint16_t port);
   void decode_ports();
@@ -177,12 +187,23 @@ class Machine final : public Bus {
   std::array<std::uint8_t, 0x10000> port_device_{};
   Scheduler scheduler_;
   Ticks now_ = 0;
+  // When a platform access must look at the events, the interrupt lines and the
+  // power switch: the next event's time, or 0 while an interrupt or a power-off
+  // waits to be taken. One comparison at each access.
+  Ticks attention_at_ = 0;
   bool interrupts_enabled_ = true;
   int interrupt_depth_ = 0;
   // Host routines live at F000:1000, F000:1010, ... in the order they were added.
   static constexpr FarPointer first_routine{0xF000, 0x1000};
   static constexpr std::uint16_t routine_spacing = 0x10;
   const Routine* routine_at(FarPointer address) const;
+  const Routine* vector_routine(int irq);
+  struct VectorCache {
+    bool resolved = false;
+    std::uint32_t vector = 0;  // the vector's four bytes: offset, then segment
+    const Routine* routine = nullptr;
+  };
+  std::array<VectorCache, 8> vector_cache_{};
   std::vector<Routine> routines_;
   Frame frame_;
   bool power_off_requested_ = false;

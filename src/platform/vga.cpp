@@ -166,6 +166,37 @@ Ticks Vga::stable_until(std::uint16_t port, Ticks now) const {
   return frame_start + edge;
 }
 
+Ticks Vga::last_poll_before(std::uint8_t mask, Ticks now, Ticks until) const {
+  if ((mask & status_display_disabled) != 0 || until <= now) return now;
+  Ticks bound = until;
+  if ((mask & status_vertical_retrace) != 0) {
+    // The retrace bit's next change ends the skip with the read that sees it.
+    const Ticks in_frame = now % ticks_per_frame;
+    const Ticks frame_start = now - in_frame;
+    const Ticks change = in_frame < retrace_start_line * ticks_per_line ? retrace_start_line * ticks_per_line
+                         : in_frame < retrace_end_line * ticks_per_line
+                             ? retrace_end_line * ticks_per_line
+                             : ticks_per_frame + retrace_start_line * ticks_per_line;
+    bound = std::min(bound, frame_start + change + 1);
+  }
+  // The last edge before the bound.
+  const Ticks t = bound - 1;
+  const Ticks in_frame = t % ticks_per_frame;
+  const Ticks frame_start = t - in_frame;
+  const Ticks line = in_frame / ticks_per_line;
+  Ticks edge = 0;
+  if (line < displayed_lines)
+    edge = line * ticks_per_line + (in_frame - line * ticks_per_line >= display_end_in_line ? display_end_in_line : 0);
+  else if (line < retrace_start_line)
+    edge = (displayed_lines - 1) * ticks_per_line + display_end_in_line;
+  else if (line < retrace_end_line)
+    edge = retrace_start_line * ticks_per_line;
+  else
+    edge = retrace_end_line * ticks_per_line;
+  edge += frame_start;
+  return edge >= now + port_access_ticks ? edge : now;
+}
+
 void Vga::write_port(std::uint16_t port, std::uint8_t value, Ticks) {
   switch (port) {
     case sequencer_index_port: sequencer_selected_ = value; break;

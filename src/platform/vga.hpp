@@ -53,6 +53,10 @@ class Vga {
   void write_port(std::uint16_t port, std::uint8_t value, Ticks now);
   // Until when a read of `port` keeps giving what it gives at `now` (now: no promise).
   Ticks stable_until(std::uint16_t port, Ticks now) const;
+  // A loop polling input status 1 from `now` reads at each of its edges, which lie
+  // more than a port access apart. The last such read before `until` while the bits
+  // in `mask` keep their value; `now` when there is none.
+  Ticks last_poll_before(std::uint8_t mask, Ticks now, Ticks until) const;
 
   std::uint8_t read_window(std::uint16_t offset);
   void write_window(std::uint16_t offset, std::uint8_t value);

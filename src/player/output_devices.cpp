@@ -32,13 +32,12 @@ constexpr std::uint8_t dsp_direct_dac = 0x10;
 constexpr std::uint32_t dsp_answer_polls = 65536;
 // The DSP is busy for microseconds after a byte; a card that stays busy far longer
 // is not waited for without end.
-constexpr int dsp_busy_polls = 1000;
+constexpr std::uint32_t dsp_busy_polls = 1000;
 
 std::uint8_t rate_khz(const PlayerData& player) { return std::max<std::uint8_t>(player.PlaybackRate, 1); }
 
 void wait_dsp_ready(Bus& pc, std::uint16_t write_port) {
-  for (int i = 0; i < dsp_busy_polls && (pc.in8(write_port) & dsp_busy) != 0; ++i) {
-  }
+  pc.poll(write_port, dsp_busy, 0, dsp_busy_polls);
 }
 
 bool detect_sound_blaster(Bus& pc, PlayerData& player) {
@@ -47,12 +46,10 @@ bool detect_sound_blaster(Bus& pc, PlayerData& player) {
     // The pulse lasts one port access, long enough for the DSP.
     pc.out8(base + dsp_reset, 1);
     pc.out8(base + dsp_reset, 0);
-    for (std::uint32_t i = 0; i < dsp_answer_polls; ++i) {
-      if (pc.in8(base + dsp_read_data) == dsp_ready) {
-        wait_dsp_ready(pc, player.OutputDevice);
-        pc.out8(player.OutputDevice, dsp_speaker_on);
-        return true;
-      }
+    if (pc.poll(base + dsp_read_data, 0xFF, dsp_ready, dsp_answer_polls) == dsp_ready) {
+      wait_dsp_ready(pc, player.OutputDevice);
+      pc.out8(player.OutputDevice, dsp_speaker_on);
+      return true;
     }
   }
   return false;
