@@ -77,20 +77,12 @@ class Machine final : public Bus {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // I/O ports. A 16-bit write sends the low byte to `port` and the high byte to
-  // `port` + 1, as the ISA bus does.
+  // The Bus's accesses (bus.hpp says what each does), here with their bodies, so
+  // that the machine's own callers reach them without the Bus's forwarding.
   std::uint8_t in8(std::uint16_t port);
   void out8(std::uint16_t port, std::uint8_t value);
   void out16(std::uint16_t port, std::uint16_t value);
-  // Reads `port` until (value & mask) == want, or `limit` times when that is not 0;
-  // the last value read. Every read costs its time and is an interrupt point, as a
-  // loop of in8 would make it; the reads that cannot see the masked bits change
-  // before the next event are not made one by one.
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
-
-  // Memory through segment:offset. The 64 KiB from A000:0000 is the VGA window
-  // (display access cost); everything else is conventional memory, free of cost
-  // and not an interrupt point.
   std::uint8_t read8(std::uint16_t segment, std::uint16_t offset);
   void write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
   std::uint16_t read16(std::uint16_t segment, std::uint16_t offset);
