@@ -23,7 +23,7 @@ constexpr std::uint32_t max_sample_bytes = 65534;
 // slowest rate, has the largest step; padding that far holds a sample that does not
 // loop on its last level.
 constexpr std::uint8_t slowest_rate_khz = 7;
-constexpr std::uint16_t largest_step = std::ranges::max(note_frequency_table) * 8 / slowest_rate_khz;
+constexpr std::uint16_t largest_step = *std::max_element(note_frequency_table.begin(), note_frequency_table.end()) * 8 / slowest_rate_khz;
 constexpr std::uint16_t padding_bytes = (largest_step >> 8) + 2;
 // A block of (length >> 4) + 2 paragraphs has at least this much room after the sample.
 constexpr std::uint16_t block_slack_bytes = 17;
