@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/cp437.hpp"
+#include "host/pc_keys.hpp"
 #include "host/wav_file.hpp"
 #include "host/web/play_session.hpp"
 #include "host/web/show_session.hpp"
@@ -77,6 +79,35 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_text_screen() {
 EMSCRIPTEN_KEEPALIVE int dravel_show_cursor() {
   const Bios& bios = page.show->machine().bios;
   return bios.cursor_row() * 80 + bios.cursor_column();
+}
+
+// The text screen as UTF-8, one line a row, trailing blanks left out.
+EMSCRIPTEN_KEEPALIVE const char* dravel_show_text_utf8() {
+  const std::uint8_t* cells = dravel_show_text_screen();
+  std::string text;
+  for (int row = 0; row < 25; ++row) {
+    std::string line;
+    for (int column = 0; column < 80; ++column) append_cp437_as_utf8(cells[2 * (row * 80 + column)], line);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + '\n';
+  }
+  return hand_over(text);
+}
+
+// The sound the page left untaken (all of a run it does not play) as a WAV file;
+// false when it cannot be written.
+EMSCRIPTEN_KEEPALIVE int dravel_show_write_wav(const char* file) {
+  WavFile wav;
+  return wav.open(file, AudioPath::rate_hz, 1) && wav.write(page.show->host().sound()) && wav.close();
+}
+
+// --- Keys ---
+
+// The key that types `character` on a US keyboard, as scan_code << 8 | char_code;
+// 0 when no key types it.
+EMSCRIPTEN_KEEPALIVE int dravel_key_for_character(int character) {
+  const auto key = key_for_character(static_cast<unsigned char>(character));
+  return key ? key->scan_code << 8 | key->char_code : 0;
 }
 
 // --- The module player ---
