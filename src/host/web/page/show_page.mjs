@@ -93,6 +93,7 @@ export class ShowPage {
     if (event.repeat) return;
     if (pressed) this.startSound();
     this.run.key(stroke, pressed);
+    if (pressed && this.run.stop === Stop.keyWait) this.step(); // the key it waited for
     if (pressed && this.held) {
       this.held = false;
       this.heldTime += performance.now() - this.heldSince;

@@ -30,8 +30,8 @@ export class SoundOutput {
 
   play(pcm) {
     const samples = Float32Array.from(pcm, (s) => s / 32768);
-    this.node.port.postMessage(samples, [samples.buffer]);
     this.sent += samples.length;
+    this.node.port.postMessage(samples, [samples.buffer]); // hands the buffer over: its length is 0 after
   }
 
   // Samples sent but not yet played.
