@@ -16,6 +16,7 @@ export class ScreenView {
     this.textCanvas = textCanvas;
     this.pictureCanvas = pictureCanvas;
     this.picture = pictureCanvas.getContext('2d');
+    this.image = new ImageData(320, 400);
     this.size = 'fit';
     for (const event of ['resize', 'fullscreenchange']) window.addEventListener(event, () => this.layout());
     this.layout();
@@ -38,7 +39,8 @@ export class ScreenView {
   }
 
   drawFrame(rgba) {
-    this.picture.putImageData(new ImageData(rgba.slice(), 320, 400), 0, 0);
+    this.image.data.set(rgba);
+    this.picture.putImageData(this.image, 0, 0);
   }
 
   layout() {

@@ -157,7 +157,10 @@ export class ShowPage {
       this.frameFresh = true;
       this.lastShownFrameAt = performance.now();
     }
-    if (this.runStart === null && run.graphics) this.runStart = { time: performance.now(), frame: run.machineFrame };
+    if (this.runStart === null && run.graphics) {
+      this.runStart = { time: performance.now(), frame: run.machineFrame };
+      if (!this.holdAt) this.status(this.unpaced ? 'The show runs unpaced.' : 'The show is on; Esc ends it.');
+    }
     if (stop === Stop.keyWait) this.showText();
     if (stop === Stop.retrace && this.holdAt !== undefined && run.frameNumber === this.holdAt && run.machineFrame === this.holdAt) {
       this.held = true;

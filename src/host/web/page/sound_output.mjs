@@ -29,7 +29,8 @@ export class SoundOutput {
   }
 
   play(pcm) {
-    const samples = Float32Array.from(pcm, (s) => s / 32768);
+    const samples = new Float32Array(pcm.length);
+    for (let i = 0; i < pcm.length; i++) samples[i] = pcm[i] / 32768;
     this.sent += samples.length;
     this.node.port.postMessage(samples, [samples.buffer]); // hands the buffer over: its length is 0 after
   }
