@@ -70,6 +70,21 @@ function cpuSeconds(root) {
   return total / ticksPerSecond;
 }
 
+// The share of a sampling profile's time spent in the page's own code: all but the
+// idle main thread, the browser's own work on it and the garbage collector.
+function ownShare(profile) {
+  const notOwn = new Set(['(idle)', '(program)', '(garbage collector)']);
+  const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
+  let own = 0;
+  let total = 0;
+  profile.samples.forEach((id, i) => {
+    const delta = profile.timeDeltas[i] ?? 0;
+    total += delta;
+    if (!notOwn.has(nodes.get(id).callFrame.functionName)) own += delta;
+  });
+  return total > 0 ? own / total : 0;
+}
+
 const work = mkdtempSync(join(tmpdir(), 'dravel-web-test-'));
 const server = await serve(pageDirectory, 0);
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -180,17 +195,23 @@ try {
     const pageTime = () => page.evaluate(() => performance.now());
     await new Promise((done) => setTimeout(done, 2000));
     const pid = browser.process().pid;
+    const profiler = await page.createCDPSession();
+    await profiler.send('Profiler.enable');
+    await profiler.send('Profiler.start');
     const cpuBefore = cpuSeconds(pid);
     const timeBefore = await pageTime();
     const seconds = 10;
     await new Promise((done) => setTimeout(done, seconds * 1000));
     const cpu = cpuSeconds(pid) - cpuBefore;
     const elapsed = ((await pageTime()) - timeBefore) / 1000;
+    const { profile } = await profiler.send('Profiler.stop');
+    const pageShare = ownShare(profile);
     const sound = await statusText(page);
     check('the paced show plays', !sound.startsWith('No sound') && !sound.startsWith('The virtual PC stopped'), sound);
     check('the console shows no error (paced run)', errors.length === 0, errors.join('; '));
-    console.log(`cpu paced: ${((100 * cpu) / elapsed).toFixed(1)} % of one core over ${elapsed.toFixed(1)} s ` +
-      '(all of Chromium\'s processes, user and system time from /proc)');
+    console.log(`cpu paced over ${elapsed.toFixed(1)} s: the page's script and WebAssembly ` +
+      `${(100 * pageShare).toFixed(1)} % of one core (Chrome's sampling profiler), all of Chromium's processes ` +
+      `${((100 * cpu) / elapsed).toFixed(1)} % (user and system time from /proc)`);
     await page.close();
   }
 } catch (error) {

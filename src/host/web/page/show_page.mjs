@@ -58,7 +58,8 @@ export class ShowPage {
     this.sound = null;
     this.run = new ShowRun(this.dravel);
     this.held = false;
-    this.heldTime = 0;
+    this.pausedSince = this.hidden ? performance.now() : null;
+    this.pausedTime = 0; // held or hidden, left out of the unpaced run's time
     this.runStart = null;
     this.elements.runAgain.hidden = true;
     this.setSoundLink(null);
@@ -96,7 +97,7 @@ export class ShowPage {
     if (pressed && this.run.stop === Stop.keyWait) this.step(); // the key it waited for
     if (pressed && this.held) {
       this.held = false;
-      this.heldTime += performance.now() - this.heldSince;
+      this.endPause();
     }
     this.continue();
   }
@@ -105,10 +106,18 @@ export class ShowPage {
     this.hidden = document.hidden;
     if (this.hidden) {
       this.sound?.pause();
+      this.pausedSince ??= performance.now();
     } else {
       this.sound?.resume();
+      if (!this.held) this.endPause();
       this.continue();
     }
+  }
+
+  endPause() {
+    if (this.pausedSince === null) return;
+    this.pausedTime += performance.now() - this.pausedSince;
+    this.pausedSince = null;
   }
 
   // Goes on running while the run has nothing to wait for.
@@ -132,7 +141,7 @@ export class ShowPage {
   }
 
   runUnpaced() {
-    if (!this.unpaced || this.held) return;
+    if (!this.unpaced || this.held || this.hidden) return;
     const until = performance.now() + unpacedSliceMs;
     while (this.run.stop === Stop.retrace && !this.held && performance.now() < until) this.step();
     this.continue();
@@ -164,7 +173,7 @@ export class ShowPage {
     if (stop === Stop.keyWait) this.showText();
     if (stop === Stop.retrace && this.holdAt !== undefined && run.frameNumber === this.holdAt && run.machineFrame === this.holdAt) {
       this.held = true;
-      this.heldSince = performance.now();
+      this.pausedSince ??= performance.now();
       this.showFrame();
       this.status(`Held at frame ${this.holdAt}: a key goes on.`);
     }
@@ -192,7 +201,7 @@ export class ShowPage {
     summary += '.';
     if (this.unpaced && this.runStart) {
       const frames = run.machineFrame - this.runStart.frame;
-      const seconds = (performance.now() - this.runStart.time - this.heldTime) / 1000;
+      const seconds = (performance.now() - this.runStart.time - this.pausedTime) / 1000;
       const showSeconds = frames / framesPerSecond;
       summary += ` It ran ${frames} frames (${showSeconds.toFixed(1)} s) in ${seconds.toFixed(2)} s: ${Math.round(showSeconds / seconds)} times real time.`;
     }
