@@ -82,7 +82,7 @@ case $action in
     command -v npm >/dev/null || install_missing npm || exit 1
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
     # The native build's snapshot and sound to compare the page with.
-    cmake --build "$out/native" --target dravel -j "$jobs" >/dev/null
+    cmake --build "$out/native" --target dravel dravel-play -j "$jobs" >/dev/null
     exec node tests/web/page_test.mjs "$out/native/dravel" "$out/native/data" "$out/page"
     ;;
 esac

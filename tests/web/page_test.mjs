@@ -4,7 +4,7 @@
 // (reported, not judged). Exit status 1 when a check failed.
 
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -13,6 +13,7 @@ import { serve } from '../../src/host/web/serve.mjs';
 import { pngPixels } from './png_pixels.mjs';
 
 const [dravel, dataDirectory, pageDirectory] = process.argv.slice(2);
+const dravelPlay = join(dravel, '..', 'dravel-play');
 const snapFrame = 2400;
 const restoredScreen = 'C:\\DRAVEL>dravel\n' + '\n'.repeat(24);
 const longestWait = 120_000;
@@ -184,6 +185,43 @@ try {
     check('the whole show runs unpaced to its end', status.startsWith('The show ended with status 0.'), status);
     check('the console shows no error (unpaced run)', errors.length === 0, errors.join('; '));
     console.log(`speed unpaced: ${status.replace(/^.*?ended with status 0\. */, '')}`);
+    await page.close();
+  }
+
+  {
+    // The module player: the show's own module on the LPT1 DAC at 10 kHz, then a
+    // file that is no module.
+    const { page, errors } = await openPage('');
+    const module = join(dataDirectory, 'Dravel.005');
+    const nativeSong = join(work, 'song.wav');
+    const info = execFileSync(dravelPlay, ['--device', 'lpt1', '--rate', '10', '--info', '-o', nativeSong, module]);
+    const input = await page.$('#module-file');
+    await input.uploadFile(module);
+    await page.select('#device', '0');
+    await page.select('#rate', '10');
+    await page.click('#play');
+    await page.waitForFunction(() => /^(Playing|No Sound|.*damaged)/.test(document.getElementById('player-status').textContent),
+      { timeout: longestWait });
+    check('the player shows what the loader made of the module',
+      (await page.$eval('#module-info', (e) => e.textContent)) === info.toString());
+    const song = await page.$eval('#song-wav', async (link) => {
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    });
+    const songDifference = firstDifference(wavSamples(Buffer.from(song, 'base64')), wavSamples(readFileSync(nativeSong)));
+    check("the player's WAV equals dravel-play's", songDifference === -1, `first difference at ${songDifference}`);
+
+    const junk = join(work, 'junk.mod');
+    writeFileSync(junk, 'not a module');
+    await input.uploadFile(junk);
+    await page.click('#play');
+    await page.waitForFunction(() => document.getElementById('player-status').classList.contains('error'));
+    const rejected = await page.$eval('#player-status', (e) => e.textContent);
+    check("a file the loader rejects gets the loader's error", rejected === 'junk.mod is damaged or not a module this player can take',
+      rejected);
+    check('the console shows no error (player)', errors.length === 0, errors.join('; '));
     await page.close();
   }
 
