@@ -12,7 +12,7 @@ import { ShowRun, Stop } from './show_run.mjs';
 const framesPerSecond = 70.086;
 const leadSamples = 0.08 * sampleRate; // how far the show runs ahead of the card
 const unpacedSliceMs = 12; // work between looks at the page's events
-const shownFrameMs = 1000 / 60;
+const unpacedShownFrameMs = 100; // an unpaced run shows ten frames a second, so drawing costs it little
 
 export class ShowPage {
   constructor(dravel, view, textScreen, elements, options) {
@@ -151,7 +151,7 @@ export class ShowPage {
   step() {
     const run = this.run;
     const nextFrame = run.machineFrame + 1;
-    run.wantNextFrame(!this.unpaced || nextFrame === this.holdAt || performance.now() - this.lastShownFrameAt >= shownFrameMs);
+    run.wantNextFrame(!this.unpaced || nextFrame === this.holdAt || performance.now() - this.lastShownFrameAt >= unpacedShownFrameMs);
     const before = run.frameNumber;
     let stop;
     try {
