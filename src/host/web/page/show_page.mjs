@@ -22,7 +22,8 @@ export class ShowPage {
     this.elements = elements;
     this.unpaced = options.unpaced;
     this.holdAt = options.holdAt;
-    this.sound = null;
+    this.sound = null; // what paces the run: the card once it plays, else the clock
+    this.card = null;
     this.openingSound = false;
     this.run = null;
     this.hidden = document.hidden;
@@ -54,7 +55,8 @@ export class ShowPage {
 
   // A new run from DOS's start.
   begin() {
-    this.sound?.close();
+    this.card?.close();
+    this.card = null;
     this.sound = null;
     this.run = new ShowRun(this.dravel);
     this.held = false;
@@ -70,17 +72,30 @@ export class ShowPage {
     this.continue();
   }
 
-  // The first key or click starts the sound (browsers allow it then).
+  // The first key or click opens the sound card (browsers allow sound then); the
+  // host's clock paces the show until the card plays, which a browser that wants
+  // another gesture first lets it do at a later key or click.
   startSound() {
-    if (this.unpaced || this.openingSound || !(this.sound instanceof ClockOutput)) return;
+    if (this.unpaced) return;
+    if (this.card) {
+      if (!this.hidden) this.card.resume();
+      return;
+    }
+    if (this.openingSound) return;
     this.openingSound = true;
     const run = this.run;
     SoundOutput.open(() => this.continue())
       .then((card) => {
         if (run !== this.run || this.unpaced) return card.close();
-        this.sound = card;
+        this.card = card;
+        const playWhenRunning = () => {
+          if (this.card !== card || this.sound === card || card.context.state !== 'running') return;
+          this.sound = card;
+          this.continue();
+        };
+        card.context.addEventListener('statechange', playWhenRunning);
         if (this.hidden) card.pause();
-        this.continue();
+        playWhenRunning();
       })
       .catch((error) => this.status(`No sound (${error.message}); the show goes on silently.`))
       .finally(() => (this.openingSound = false));
@@ -106,9 +121,11 @@ export class ShowPage {
     this.hidden = document.hidden;
     if (this.hidden) {
       this.sound?.pause();
+      this.card?.pause();
       this.pausedSince ??= performance.now();
     } else {
       this.sound?.resume();
+      this.card?.resume();
       if (!this.held) this.endPause();
       this.continue();
     }
