@@ -246,6 +246,27 @@ try {
     const pageShare = ownShare(profile);
     const sound = await statusText(page);
     check('the paced show plays', !sound.startsWith('No sound') && !sound.startsWith('The virtual PC stopped'), sound);
+
+    // Another tab in front hides this one: the show stops where it is and goes on
+    // when it comes back.
+    const pausedFrame = async () => {
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await page.waitForFunction(() => document.hidden);
+      const first = await statusText(page);
+      await new Promise((done) => setTimeout(done, 1000));
+      const later = await statusText(page);
+      await other.close();
+      await page.bringToFront();
+      await page.waitForFunction(() => !document.hidden);
+      const frame = Number(/^Paused at frame (\d+) /.exec(first)?.[1]);
+      return first === later ? frame : NaN;
+    };
+    const firstPause = await pausedFrame();
+    await new Promise((done) => setTimeout(done, 1000));
+    const secondPause = await pausedFrame();
+    check('a hidden tab pauses the show, which goes on when it is back',
+      firstPause > 0 && secondPause > firstPause, `paused at ${firstPause}, then at ${secondPause}`);
     check('the console shows no error (paced run)', errors.length === 0, errors.join('; '));
     console.log(`cpu paced over ${elapsed.toFixed(1)} s: the page's script and WebAssembly ` +
       `${(100 * pageShare).toFixed(1)} % of one core (Chrome's sampling profiler), all of Chromium's processes ` +

@@ -119,14 +119,21 @@ export class ShowPage {
 
   onVisibility() {
     this.hidden = document.hidden;
+    const running = this.run && !this.run.ended;
     if (this.hidden) {
       this.sound?.pause();
       this.card?.pause();
       this.pausedSince ??= performance.now();
+      if (running) {
+        this.statusBeforePause = this.elements.status.textContent;
+        this.status(`Paused at frame ${this.run.machineFrame} while the tab is hidden.`);
+      }
     } else {
       this.sound?.resume();
       this.card?.resume();
       if (!this.held) this.endPause();
+      if (running && this.statusBeforePause !== undefined) this.status(this.statusBeforePause);
+      this.statusBeforePause = undefined;
       this.continue();
     }
   }
