@@ -29,8 +29,8 @@ class ShowSession {
   const std::optional<End>& end() const { return end_; }
 
  private:
-  // The one function that catches: the build lets only it (the program's ends are
-  // exceptions; nothing else in the page needs catching, which costs speed).
+  // The one function the build lets catch, by its mangled name (so never inlined):
+  // the program's ends are exceptions, and catching costs speed wherever allowed.
   [[gnu::noinline]] End run_program();
 
   PageHost host_;
