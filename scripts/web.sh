@@ -60,9 +60,6 @@ build_page() {
       "$out/native/data/Dravel.004" "$out/font/screen_font"
   fi
 
-  # emcc runs its JavaScript tools with the system's Node, which finds Debian's
-  # acorn only here.
-  export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S . -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDRAVEL_TESTS=OFF \
     -DDRAVEL_WEB_DATA="$PWD/$out/native/data" -DDRAVEL_WEB_FONT="$PWD/$out/font/screen_font" \
     -DDRAVEL_PAGE_DIR="$PWD/$out/page" >/dev/null 2> >(grep -v "^configure: " >&2)
