@@ -5,7 +5,9 @@
 #      with bounds-checked standard containers (build-asan/, only what the tests need);
 #   3. the golden runs (label `golden`) built with clang, sanitized (build-fuzz/);
 #   4. each fuzz target for FUZZ_SECONDS (default 60) on its seed corpus, built with
-#      clang and libFuzzer (build-fuzz/). FUZZ_SECONDS=0 skips it.
+#      clang and libFuzzer (build-fuzz/). FUZZ_SECONDS=0 skips it;
+#   5. the web page (label `web`), built with emscripten and driven in headless
+#      Chromium (scripts/web.sh test; build-web/).
 # The sanitizer pass leaves out the soak's long run (label `long`). Every pass
 # checks the golden runs against the same files: hashes that differ between the
 # builds point to undefined behaviour or an uninitialised value. Every build
@@ -50,7 +52,7 @@ run_fuzz() {
 }
 
 echo "== Tests"
-run_ctest --test-dir build --output-on-failure -j "$jobs"
+run_ctest --test-dir build --output-on-failure -j "$jobs" -LE web
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVEL_SANITIZE=ON -DDRAVEL_WINDOW=OFF \
@@ -58,7 +60,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVEL_SANITIZE=ON 
 cmake --build build-asan --target dravel_tests -j "$jobs"
 ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE long
+  run_ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'long|web'
 
 echo "== Golden runs built with clang"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVEL_FUZZ=ON -DDRAVEL_SANITIZE=ON \
@@ -73,6 +75,9 @@ if ((fuzz_seconds > 0)); then
   cmake --build build-fuzz --target fuzzers -j "$jobs"
   run_fuzz build-fuzz "$fuzz_seconds"
 fi
+
+echo "== The web page in headless Chromium"
+run_ctest --test-dir build --output-on-failure -L web
 
 echo "tests: $passed passed, $failed failed$( ((skipped == 0)) || echo ", $skipped skipped")"
 ((failed == 0))

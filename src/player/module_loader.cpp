@@ -23,8 +23,11 @@ constexpr std::uint32_t max_sample_bytes = 65534;
 // bytes plus a carry from its fraction. The highest note at the speaker's 7 kHz, the
 // slowest rate, has the largest step; padding that far holds a sample that does not
 // loop on its last level.
-static_assert(pc_speaker_rate_khz < std::ranges::min(menu_rates_khz));
-constexpr std::uint16_t largest_step = std::ranges::max(note_frequency_table) * 8 / pc_speaker_rate_khz;
+// (min_element and max_element rather than their ranges forms, which the web
+// build's standard library lacks.)
+static_assert(pc_speaker_rate_khz < *std::min_element(menu_rates_khz.begin(), menu_rates_khz.end()));
+constexpr std::uint16_t largest_step =
+    *std::max_element(note_frequency_table.begin(), note_frequency_table.end()) * 8 / pc_speaker_rate_khz;
 constexpr std::uint16_t padding_bytes = (largest_step >> 8) + 2;
 // A block of (length >> 4) + 2 paragraphs has at least this much room after the sample.
 constexpr std::uint16_t block_slack_bytes = 17;

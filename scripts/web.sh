@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The show and the module player in a web page, built with Debian's emscripten into
+# build-web/page:
+#   scripts/web.sh          builds the page
+#   scripts/web.sh serve    builds it and serves it on http://127.0.0.1:8080/ (PORT=...)
+#   scripts/web.sh test     builds it and tests it in headless Chromium; exit status
+#                           77 when Chromium cannot be installed
+# Installs what is missing (Debian packages, and the test's npm packages as locked in
+# tests/web); without root or sudo it says what to install and stops. The data files
+# and the screen font come from a native build in build-web/native; the console
+# font is taken from Debian's console-setup-linux package, unpacked, not installed.
+# JOBS sets the parallel jobs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+action=${1:-build}
+case $action in
+  build | serve | test) ;;
+  *)
+    echo "usage: scripts/web.sh [build|serve|test]" >&2
+    exit 2
+    ;;
+esac
+jobs=${JOBS:-$(nproc)}
+out=build-web
+console_font=FullGreek-VGA16.psf.gz # a VGA font that has nearly all of code page 437
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+# Installs the packages not yet installed; false (having said why) when it cannot.
+install_missing() {
+  local missing=() sudo=()
+  for package in "$@"; do installed "$package" || missing+=("$package"); done
+  ((${#missing[@]} > 0)) || return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "scripts/web.sh: packages missing; as root, run: apt-get install ${missing[*]}" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+build_page() {
+  install_missing emscripten g++ cmake make pkg-config libpng-dev libsamplerate0-dev || exit 1
+
+  # Natively: the data files and the font tool.
+  cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DDRAVEL_TESTS=OFF -DDRAVEL_WINDOW=OFF >/dev/null
+  cmake --build "$out/native" --target dravel_data dravel_make_screen_font -j "$jobs" >/dev/null
+
+  if [ ! -f "$out/font/screen_font" ]; then
+    mkdir -p "$out/font"
+    # (apt's note that root downloads without its sandbox user is no news here)
+    (cd "$out/font" && apt-get download -qq console-setup-linux 2> >(grep -v unsandboxed >&2))
+    dpkg-deb -x "$out"/font/console-setup-linux_*.deb "$out/font/package"
+    gzip -dc "$out/font/package/usr/share/consolefonts/$console_font" >"$out/font/console.psf"
+    "$out/native/src/host/web/dravel_make_screen_font" "$out/font/console.psf" \
+      "$out/native/data/Dravel.004" "$out/font/screen_font"
+  fi
+
+  emcmake cmake -S . -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDRAVEL_TESTS=OFF \
+    -DDRAVEL_WEB_DATA="$PWD/$out/native/data" -DDRAVEL_WEB_FONT="$PWD/$out/font/screen_font" \
+    -DDRAVEL_PAGE_DIR="$PWD/$out/page" >/dev/null 2> >(grep -v "^configure: " >&2)
+  cmake --build "$out/wasm" -j "$jobs" >/dev/null
+  echo "The page is in $out/page/"
+}
+
+case $action in
+  build) build_page ;;
+  serve)
+    build_page
+    exec node src/host/web/serve.mjs "$out/page" "${PORT:-8080}"
+    ;;
+  test)
+    build_page
+    install_missing chromium || exit 77
+    command -v npm >/dev/null || install_missing npm || exit 1
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    # The native build's snapshot and sound to compare the page with.
+    cmake --build "$out/native" --target dravel dravel-play -j "$jobs" >/dev/null
+    exec node tests/web/page_test.mjs "$out/native/dravel" "$out/native/data" "$out/page"
+    ;;
+esac

@@ -1,0 +1,58 @@
+// The PC's 80 x 25 text screen as the VGA shows it: 9 x 16 dot cells (720 x 400),
+// glyphs 8 dots wide with a ninth column that repeats the eighth for the line
+// signs 0xC0 to 0xDF and is background elsewhere, the 16 text colours, and the
+// underline cursor on scan lines 13 and 14, blinking every 8 frames.
+
+const columns = 80;
+const rows = 25;
+const cellWidth = 9;
+const cellHeight = 16;
+const cursorLines = [13, 14];
+const blinkSeconds = 8 / 70.086;
+
+// The text colours as RGBA words (little-endian: 0xAABBGGRR).
+const colours = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+].map((rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
+
+export class TextScreen {
+  // `font`: 256 glyphs of 16 bytes, bit 7 leftmost.
+  constructor(canvas, font) {
+    this.context = canvas.getContext('2d');
+    this.font = font;
+    this.image = this.context.createImageData(columns * cellWidth, rows * cellHeight);
+    this.pixels = new Uint32Array(this.image.data.buffer);
+    this.shown = new Uint8Array(columns * rows * 2);
+    this.shownCursor = -1;
+    this.shownBlink = null;
+  }
+
+  // Draws the cells and the cursor, if anything changed since the last call.
+  draw(cells, cursor, seconds) {
+    const blinkOn = Math.floor(seconds / blinkSeconds) % 2 === 0;
+    const same = cursor === this.shownCursor && blinkOn === this.shownBlink && cells.every((b, i) => b === this.shown[i]);
+    if (same) return;
+    this.shown.set(cells);
+    this.shownCursor = cursor;
+    this.shownBlink = blinkOn;
+    for (let cell = 0; cell < columns * rows; cell++) this.drawCell(cell, cell === cursor && blinkOn);
+    this.context.putImageData(this.image, 0, 0);
+  }
+
+  drawCell(cell, withCursor) {
+    const code = this.shown[2 * cell];
+    const attribute = this.shown[2 * cell + 1];
+    const foreground = colours[attribute & 0x0f];
+    const background = colours[(attribute >> 4) & 0x07];
+    const lineSign = code >= 0xc0 && code <= 0xdf;
+    const width = columns * cellWidth;
+    let at = Math.floor(cell / columns) * cellHeight * width + (cell % columns) * cellWidth;
+    for (let line = 0; line < cellHeight; line++, at += width) {
+      let bits = this.font[code * cellHeight + line] << 1;
+      if (lineSign) bits |= (bits >> 1) & 1;
+      if (withCursor && cursorLines.includes(line)) bits = 0x1ff;
+      for (let dot = 0; dot < cellWidth; dot++) this.pixels[at + dot] = bits & (0x100 >> dot) ? foreground : background;
+    }
+  }
+}

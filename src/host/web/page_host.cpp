@@ -1,0 +1,61 @@
+#include "host/web/page_host.hpp"
+
+#include "host/web/page_yield.hpp"
+#include "platform/machine.hpp"
+
+namespace dravel {
+
+void PageHost::key(KeyStroke key, bool pressed) {
+  if (!graphics_) {
+    // The text screen takes characters, as the BIOS hands them out.
+    if (pressed) typed_.push_back(key);
+    return;
+  }
+  port_keys_.push_back({key, pressed});
+}
+
+bool PageHost::wants_frame(std::uint64_t) { return next_frame_wanted_; }
+
+void PageHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
+  frame_number_ = frame_number;
+  std::uint8_t* out = frame_rgba_.data();
+  for (std::uint32_t pixel : frame.pixels) {
+    *out++ = std::uint8_t(pixel >> 16);
+    *out++ = std::uint8_t(pixel >> 8);
+    *out++ = std::uint8_t(pixel);
+    *out++ = 0xFF;
+  }
+}
+
+void PageHost::take_sound(Machine& pc) { pc.audio.render_until(pc.now(), sound_); }
+
+void PageHost::retrace(std::uint64_t, Machine& pc) {
+  take_sound(pc);
+  stop_for_page(Stop::retrace);
+  for (const KeyEvent& e : port_keys_) {
+    const std::uint8_t code = e.key.scan_code & 0x7F;
+    if (e.pressed) {
+      pc.press_key(e.key);
+      held_at_port_.set(code);
+    } else if (held_at_port_.test(code)) {
+      pc.release_key(e.key);
+      held_at_port_.reset(code);
+    }
+  }
+  port_keys_.clear();
+}
+
+std::optional<KeyStroke> PageHost::wait_key(Machine&) {
+  while (typed_.empty()) stop_for_page(Stop::key_wait);
+  const KeyStroke key = typed_.front();
+  typed_.pop_front();
+  return key;
+}
+
+void PageHost::stop_for_page(Stop why) {
+  stop_ = why;
+  dravel_page_yield();
+  stop_ = Stop::running;
+}
+
+}  // namespace dravel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/frame.hpp"
+#include "platform/host.hpp"
+
+namespace dravel {
+
+// The show in a web page. The page drives the run: the program stops at every
+// retrace and whenever the BIOS waits for a key with none typed, and goes on when
+// the page resumes it, so the page decides how fast virtual time passes (by its
+// sound, or as fast as it can). Frames are composed when the page asks for the
+// next one. Keys typed while the PC shows its text screen wait for the BIOS to ask
+// (int 16h), as typed-ahead keys do; in the graphics modes they reach the keyboard
+// port as make and break codes.
+class PageHost : public Host {
+ public:
+  enum class Stop { running, retrace, key_wait };
+
+  // From the page.
+  void key(KeyStroke key, bool pressed);
+  void want_next_frame(bool wanted) { next_frame_wanted_ = wanted; }
+  Stop stop() const { return stop_; }
+  bool graphics() const { return graphics_; }
+  // The last composed frame as RGBA bytes, 320 x 400, and its number.
+  const std::vector<std::uint8_t>& frame_rgba() const { return frame_rgba_; }
+  std::uint64_t frame_number() const { return frame_number_; }
+  // The sound since the page last took it; the page empties it.
+  std::vector<std::int16_t>& sound() { return sound_; }
+
+  // Sound up to the machine's present (also for the end of the run).
+  void take_sound(Machine& pc);
+
+  bool wants_frame(std::uint64_t frame_number) override;
+  void present_frame(std::uint64_t frame_number, const Frame& frame) override;
+  void retrace(std::uint64_t frame_number, Machine& pc) override;
+  std::optional<KeyStroke> wait_key(Machine& pc) override;
+  void text_output(std::uint8_t) override {}
+  void mode_set(std::uint8_t mode) override { graphics_ = mode != 0x03; }
+
+ private:
+  struct KeyEvent {
+    KeyStroke key;
+    bool pressed;
+  };
+
+  void stop_for_page(Stop why);
+
+  Stop stop_ = Stop::running;
+  bool graphics_ = false;
+  bool next_frame_wanted_ = false;
+  std::deque<KeyStroke> typed_;         // for int 16h
+  std::vector<KeyEvent> port_keys_;     // for the keyboard port, at the next retrace
+  std::bitset<128> held_at_port_;       // makes sent, whose breaks are still to come
+  std::vector<std::uint8_t> frame_rgba_ = std::vector<std::uint8_t>(Frame::width * Frame::height * 4);
+  std::uint64_t frame_number_ = 0;
+  std::vector<std::int16_t> sound_;
+};
+
+}  // namespace dravel

@@ -1,0 +1,56 @@
+#include "host/web/show_session.hpp"
+
+#include <exception>
+#include <string_view>
+
+#include "host/exit_status.hpp"
+#include "show/entry_point.hpp"
+
+namespace dravel {
+namespace {
+
+constexpr std::string_view dos_prompt = "C:\\DRAVEL>dravel";
+
+MachineConfig page_machine() {
+  MachineConfig config;
+  config.data_directory = "/data";
+  return config;
+}
+
+// What DOS leaves on the screen when it starts the program: the command line. The
+// bytes go straight into text memory, which costs no virtual time, so the run stays
+// the same as any other front end's.
+void type_command_line(Machine& pc) {
+  for (std::size_t i = 0; i < dos_prompt.size(); ++i)
+    pc.memory.write8({text_screen_segment, std::uint16_t(2 * i)}, std::uint8_t(dos_prompt[i]));
+  pc.memory.write8(bda_cursor_page0, 0);
+  pc.memory.write8({bda_cursor_page0.segment, std::uint16_t(bda_cursor_page0.offset + 1)}, 1);
+}
+
+}  // namespace
+
+ShowSession::ShowSession() : pc_(std::make_unique<Machine>(page_machine(), host_)) {
+  pc_->audio.enable(true);
+  type_command_line(*pc_);
+}
+
+void ShowSession::run() {
+  End end = run_program();
+  host_.take_sound(*pc_);
+  end_ = end;
+}
+
+ShowSession::End ShowSession::run_program() {
+  try {
+    dravel_entry_point(*pc_);
+    return {front_end_failure_status, "the program returned without ending through DOS"};
+  } catch (const ProgramTerminated& end) {
+    return {end.status, {}};
+  } catch (const PowerOff& off) {
+    return {off.status, off.reason};
+  } catch (const std::exception& e) {
+    return {front_end_failure_status, std::string("fatal error: ") + e.what()};
+  }
+}
+
+}  // namespace dravel
