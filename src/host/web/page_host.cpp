@@ -35,10 +35,10 @@ void PageHost::retrace(std::uint64_t, Machine& pc) {
   for (const KeyEvent& e : port_keys_) {
     const std::uint8_t code = e.key.scan_code & 0x7F;
     if (e.pressed) {
-      pc.press_key(e.key);
+      pc.press_key(e.key, pc.now());
       held_at_port_.set(code);
     } else if (held_at_port_.test(code)) {
-      pc.release_key(e.key);
+      pc.release_key(e.key, pc.now());
       held_at_port_.reset(code);
     }
   }
