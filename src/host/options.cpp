@@ -124,6 +124,11 @@ constexpr OptionRule option_rules[] = {
        if (!has_extension(v, {".mp4", ".mkv"})) throw BadValue{"expected FILE.mp4 or FILE.mkv"};
        c.options.record_file = std::filesystem::path(v);
      }},
+    {{.name = "trace", .takes_value = true},
+     [](CommandLine& c, std::string_view v) {
+       if (!has_extension(v, {".json"})) throw BadValue{"expected FILE.json"};
+       c.options.trace_file = std::filesystem::path(v);
+     }},
     {{.name = "headless"}, [](CommandLine& c, std::string_view) { c.options.headless = true; }},
     {{.name = "integer-scale"}, [](CommandLine& c, std::string_view) { c.options.integer_scale = true; }},
     {{.name = "fullscreen"}, [](CommandLine& c, std::string_view) { c.options.fullscreen = true; }},
@@ -190,6 +195,9 @@ Output:
   --wav FILE.wav        save the sound as heard (48 kHz mono)
   --record FILE.mp4|mkv record the whole run as a video, every frame at
                         70.086 Hz, shown at 4:3, with its sound (needs ffmpeg)
+  --trace FILE.json     write the run's events in virtual time (frames, timer
+                        interrupts, port writes by device, DOS and BIOS calls,
+                        scenes) as a Trace Event file for Perfetto
   --integer-scale       scale the window's picture by whole factors only
   --fullscreen          start full screen (Alt+Enter switches; F12 saves a 4:3
                         screenshot)

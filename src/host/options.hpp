@@ -33,6 +33,7 @@ struct Options {
   std::vector<Snapshot> snapshots;
   std::optional<std::filesystem::path> wav_file;
   std::optional<std::filesystem::path> record_file;
+  std::optional<std::filesystem::path> trace_file;
   bool integer_scale = false;
   bool fullscreen = false;
 };
