@@ -26,6 +26,7 @@
 #include "platform/machine.hpp"
 #include "show/entry_point.hpp"
 #ifdef DRAVEL_WINDOW
+#include "host/seekable_run.hpp"
 #include "host/window_host.hpp"
 #endif
 
@@ -135,14 +136,20 @@ int run(const Options& options) {
       auto host = std::make_unique<WindowHost>(*display, WindowSettings{options.integer_scale, options.fullscreen},
                                                terminal, input, *capture);
       if (trace_file) tracing.emplace(*trace_file, *host);
+      if (options.seek_frame) host->time_control().seek(*options.seek_frame);
       host->run([&] {
         try {
-          auto pc = std::make_unique<Machine>(config, tracing ? static_cast<Host&>(*tracing) : *host);
-          start_machine(*pc, options, host->wants_audio());
-          if (tracing) tracing->attach(*pc);
-          end = run_program(*pc);
-          host->take_audio(*pc);
-          if (tracing) tracing->end_run(*pc);
+          run_seekable(
+              tracing ? static_cast<Host&>(*tracing) : *host, host->wants_audio(), options.esc_at_frame,
+              [&](std::uint64_t frame, Machine& pc, const ReplayingHost& run) { host->live_retrace(frame, pc, run); },
+              [&](Host& machine_host, bool from_power_on) {
+                auto pc = std::make_unique<Machine>(config, machine_host);
+                start_machine(*pc, options, from_power_on && host->wants_audio());
+                if (tracing && from_power_on) tracing->attach(*pc);
+                end = run_program(*pc);
+                host->take_audio(*pc);
+                if (tracing) tracing->end_run(*pc);
+              });
         } catch (const std::exception& e) {
           end = {front_end_failure_status, std::string("dravel: fatal error: ") + e.what()};
         }

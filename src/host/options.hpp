@@ -34,6 +34,7 @@ struct Options {
   std::optional<std::filesystem::path> wav_file;
   std::optional<std::filesystem::path> record_file;
   std::optional<std::filesystem::path> trace_file;
+  std::optional<std::uint64_t> seek_frame;             // the window starts there
   bool integer_scale = false;
   bool fullscreen = false;
 };

@@ -348,7 +348,7 @@ void WindowHost::take_audio(Machine& pc) {
   pcm_.clear();
   pc.audio.render_until(pc.now(), pcm_);
   capture_.add_audio(pcm_);
-  audio_.play(pcm_);
+  if (time_.slowdown() == 1) audio_.play(pcm_);  // slow motion is silent
 }
 
 void WindowHost::retrace(std::uint64_t, Machine& pc) {
@@ -380,9 +380,14 @@ void WindowHost::retrace(std::uint64_t, Machine& pc) {
   pace(pc);
 }
 
+void WindowHost::live_retrace(std::uint64_t, Machine&, const ReplayingHost&) {
+  time_.at_retrace([this] { return stopping(); });
+}
+
 void WindowHost::pace(Machine& pc) {
-  if (!audio_.available()) {
-    pace_by_clock(pc);
+  const int slowdown = time_.slowdown();
+  if (!audio_.available() || slowdown > 1) {
+    pace_by_clock(pc, slowdown);
     return;
   }
   // The sound card drains the ring at its own rate; wait while it holds more than
@@ -398,19 +403,22 @@ void WindowHost::pace(Machine& pc) {
   }
 }
 
-void WindowHost::pace_by_clock(Machine& pc) {
+// `slowdown` virtual seconds take that many host seconds.
+void WindowHost::pace_by_clock(Machine& pc, int slowdown) {
   constexpr Ticks ticks_per_millisecond = ticks_per_second / 1000;
   constexpr Ticks longest_span = 3600 * ticks_per_second;  // keeps the product below in range
   auto now = std::chrono::steady_clock::now();
   Ticks ticks = pc.now();
   Ticks elapsed = ticks - anchor_ticks_;
-  auto due = anchor_time_ + std::chrono::microseconds(elapsed * 1000 / ticks_per_millisecond);
+  auto due = anchor_time_ + std::chrono::microseconds(elapsed * 1000 / ticks_per_millisecond * slowdown);
   if (!clock_anchored_ || ticks < anchor_ticks_ || elapsed > longest_span || due > now + clock_slack ||
-      due + clock_slack < now) {
-    // First retrace, or the machine's clock jumped (a long wait for a key).
+      due + clock_slack < now || slowdown != anchor_slowdown_) {
+    // First retrace, or the machine's clock jumped (a long wait for a key, a
+    // pause, a seek), or the pace changed.
     clock_anchored_ = true;
     anchor_time_ = now;
     anchor_ticks_ = ticks;
+    anchor_slowdown_ = slowdown;
     return;
   }
   if (due > now) std::this_thread::sleep_until(due);

@@ -16,7 +16,9 @@
 #include "host/audio_output.hpp"
 #include "host/capture.hpp"
 #include "host/host_input.hpp"
+#include "host/replaying_host.hpp"
 #include "host/terminal.hpp"
+#include "host/time_control.hpp"
 #include "platform/virtual_time.hpp"
 
 struct SDL_Window;
@@ -67,6 +69,10 @@ class WindowHost : public Host {
   // Sound up to the machine's present (also for the end of the run).
   void take_audio(Machine& pc);
 
+  // Pause, slow motion and seeks (run_seekable's machines obey at live_retrace).
+  TimeControl& time_control() { return time_; }
+  void live_retrace(std::uint64_t frame_number, Machine& pc, const ReplayingHost& run);
+
   // Host, called on the emulation thread.
   bool wants_frame(std::uint64_t frame_number) override;
   void present_frame(std::uint64_t frame_number, const Frame& frame) override;
@@ -93,13 +99,15 @@ class WindowHost : public Host {
 
   // The emulation thread.
   void pace(Machine& pc);
-  void pace_by_clock(Machine& pc);
+  void pace_by_clock(Machine& pc, int slowdown);
+  bool stopping() const { return stop_requested_ || input_.stop_pending(); }
 
   WindowSettings settings_;
   Terminal& terminal_;
   HostInput& input_;
   Capture& capture_;
   AudioOutput audio_;
+  TimeControl time_;
   std::uint32_t wake_event_ = 0;
 
   SDL_Window* window_ = nullptr;
@@ -133,6 +141,7 @@ class WindowHost : public Host {
   bool clock_anchored_ = false;
   std::chrono::steady_clock::time_point anchor_time_{};
   Ticks anchor_ticks_ = 0;
+  int anchor_slowdown_ = 1;
 };
 
 }  // namespace dravel
