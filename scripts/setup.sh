@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-show_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libsamplerate0-dev)
+show_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libsamplerate0-dev libimgui-dev)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev  # the tests and the benchmarks
   clang                                       # the fuzz build, with its runtime below

@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "host/exit_status.hpp"
+#ifdef DRAVEL_INSPECTOR
+#include "host/inspector/inspector.hpp"
+#endif
 #include "host/pc_keys.hpp"
 #include "host/picture_area.hpp"
 #include "host/sdl_key_map.hpp"
@@ -133,8 +136,8 @@ void WindowHost::run(const std::function<void()>& program) {
     // too soon after the last present may be shown.
     int timeout_ms = 250;
     auto now = std::chrono::steady_clock::now();
-    if (window_ && next_present_ > now && fresh_frame_waiting()) {
-      timeout_ms = int(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count());
+    if (window_ && fresh_frame_waiting()) {
+      timeout_ms = next_present_ > now ? int(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count()) : 0;
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout_ms)) {
@@ -158,7 +161,12 @@ bool WindowHost::open_window() {
   int height = settings_.integer_scale ? (columns - 1) * Frame::height : width * aspect_height / aspect_width;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Dravel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+#ifdef DRAVEL_INSPECTOR
+  const char* title = "Dravel (F1: inspector)";
+#else
+  const char* title = "Dravel";
+#endif
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, Frame::width, Frame::width * aspect_height / aspect_width);
 
@@ -194,12 +202,18 @@ bool WindowHost::open_window() {
   }
   refresh_period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
                     refresh_hz;
+#ifdef DRAVEL_INSPECTOR
+  inspector_ = std::make_unique<Inspector>(window_, renderer_, feed_, time_);
+#endif
   redraw_ = true;
   render();
   return true;
 }
 
 void WindowHost::close_window() {
+#ifdef DRAVEL_INSPECTOR
+  inspector_.reset();
+#endif
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -209,6 +223,12 @@ void WindowHost::close_window() {
 }
 
 void WindowHost::handle_event(const SDL_Event& event) {
+#ifdef DRAVEL_INSPECTOR
+  if (inspector_ && inspector_->handle_event(event)) {
+    redraw_ = true;
+    return;
+  }
+#endif
   switch (event.type) {
     case SDL_QUIT:
       request_stop(window_closed_status, "");
@@ -245,6 +265,9 @@ void WindowHost::handle_event(const SDL_Event& event) {
 }
 
 bool WindowHost::fresh_frame_waiting() {
+#ifdef DRAVEL_INSPECTOR
+  if (inspector_ && inspector_->wants_redraw()) return true;
+#endif
   std::lock_guard lock(mutex_);
   return latest_fresh_;
 }
@@ -259,18 +282,29 @@ void WindowHost::render() {
       fresh = true;
     }
   }
-  if (!fresh && !redraw_) return;
-  redraw_ = false;
-  if (fresh) SDL_UpdateTexture(texture_, nullptr, shown_->pixels.data(), Frame::width * 4);
+  int column = 0;  // the inspector's, at the right
+#ifdef DRAVEL_INSPECTOR
+  if (!fresh && !redraw_ && !(inspector_ && inspector_->wants_redraw())) return;
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (inspector_) column = inspector_->column_width(width);
+#else
+  if (!fresh && !redraw_) return;
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+#endif
+  redraw_ = false;
+  if (fresh) SDL_UpdateTexture(texture_, nullptr, shown_->pixels.data(), Frame::width * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (shown_->graphics) {
-    PictureArea p = picture_area(width, height, settings_.integer_scale);
+    PictureArea p = picture_area(width - column, height, settings_.integer_scale);
     SDL_Rect area{p.x, p.y, p.width, p.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &area);
   }
+#ifdef DRAVEL_INSPECTOR
+  if (inspector_) inspector_->render(width, height, column);
+#endif
   SDL_RenderPresent(renderer_);  // with vsync: waits for the display's next refresh
   if (!vsync_) next_present_ = std::chrono::steady_clock::now() + refresh_period_;
 }
@@ -330,6 +364,7 @@ void WindowHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
     latest_fresh_ = true;
   }
   wake_main_thread();
+  frame_sent_ = true;
 }
 
 void WindowHost::mode_set(std::uint8_t mode) {
@@ -380,7 +415,12 @@ void WindowHost::retrace(std::uint64_t, Machine& pc) {
   pace(pc);
 }
 
-void WindowHost::live_retrace(std::uint64_t, Machine&, const ReplayingHost&) {
+void WindowHost::live_retrace(std::uint64_t frame_number, Machine& pc, const ReplayingHost& run) {
+  // A running show's next frame wakes the window soon enough for the snapshot
+  // too (each wake costs a whole window drawn); a still picture or a pause does not.
+  const bool paused = time_.paused();
+  if (feed_.offer(frame_number, pc, run, paused) && (paused || !frame_sent_)) wake_main_thread();
+  frame_sent_ = false;
   time_.at_retrace([this] { return stopping(); });
 }
 

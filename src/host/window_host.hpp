@@ -16,6 +16,7 @@
 #include "host/audio_output.hpp"
 #include "host/capture.hpp"
 #include "host/host_input.hpp"
+#include "host/inspector/inspector_feed.hpp"
 #include "host/replaying_host.hpp"
 #include "host/terminal.hpp"
 #include "host/time_control.hpp"
@@ -28,6 +29,8 @@ union SDL_Event;
 
 namespace dravel {
 
+class Inspector;
+
 struct WindowSettings {
   bool integer_scale = false;
   bool fullscreen = false;
@@ -39,7 +42,8 @@ struct WindowSettings {
 // rate, so 70 Hz content on a 60 Hz display drops a frame now and then and the
 // emulation never waits for the display. Keys in the window reach the keyboard
 // port as scan codes. Closing the window ends the run with status 0, along the
-// program's stop order.
+// program's stop order. F1 opens the inspector beside the picture, built with
+// DRAVEL_INSPECTOR.
 class WindowHost : public Host {
  public:
   // SDL's video, which the host needs for its whole life: made first, so that a
@@ -108,6 +112,10 @@ class WindowHost : public Host {
   Capture& capture_;
   AudioOutput audio_;
   TimeControl time_;
+  InspectorFeed feed_;
+#ifdef DRAVEL_INSPECTOR
+  std::unique_ptr<Inspector> inspector_;  // SDL's thread, with the window
+#endif
   std::uint32_t wake_event_ = 0;
 
   SDL_Window* window_ = nullptr;
@@ -136,6 +144,7 @@ class WindowHost : public Host {
 
   // The emulation thread only.
   bool showing_ = false;
+  bool frame_sent_ = false;  // at this retrace
   std::unique_ptr<Frame> last_sent_ = std::make_unique<Frame>();  // unchanged frames are not sent again
   std::vector<std::int16_t> pcm_;
   bool clock_anchored_ = false;

@@ -19,9 +19,13 @@ static_assert(show_data_paragraph * paragraph_bytes + sizeof(ShowData) <= 0x1000
 
 }  // namespace
 
+std::uint16_t player_data_segment(std::uint16_t program_segment) {
+  return std::uint16_t(program_segment + player_data_paragraph);
+}
+
 ProgramData lay_out_program_data(Machine& pc) {
   std::uint16_t segment = pc.program_segment();
-  return {pc.memory.place<PlayerData>(std::uint16_t(segment + player_data_paragraph)),
+  return {pc.memory.place<PlayerData>(player_data_segment(segment)),
           pc.memory.place<ShowData>(std::uint16_t(segment + show_data_paragraph))};
 }
 
