@@ -14,7 +14,8 @@ show_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libsamplerate0-d
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev  # the tests and the benchmarks
   clang                                       # the fuzz build, with its runtime below
-  ffmpeg xvfb xauth tmux xmp jq               # recordings, the window, the terminal, the module, the trace
+  ffmpeg xvfb xauth xdotool tmux xmp jq       # recordings, the window and its inspector, the terminal,
+                                              # the module, the trace
   dpkg-dev file groff-base desktop-file-utils # the package test
   sox hyperfine time bc                       # bench/run.sh
 )

@@ -209,7 +209,12 @@ Output:
   --integer-scale       scale the window's picture by whole factors only
   --fullscreen          start full screen (Alt+Enter switches; F12 saves a 4:3
                         screenshot)
-
+)"
+#ifdef DRAVEL_INSPECTOR
+         R"(                        F1 opens the inspector beside the picture
+)"
+#endif
+         R"(
   --help                show this help and exit
   --version             show the version and exit
 

@@ -82,20 +82,15 @@ void Inspector::toggle() {
   open_ = !open_;
   feed_.set_wanted(open_);
   frames_to_settle_ = settle_frames;
-  // The window widens by the column (as far as the desktop allows), so that the
-  // picture keeps its place and size; full screen, the picture makes room.
+  // The window widens by the column, so that the picture keeps its place and
+  // size; full screen or maximised (or where the desktop holds the window back),
+  // the picture makes room.
   const Uint32 flags = SDL_GetWindowFlags(window_);
   if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   if (open_) {
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_Rect usable{};
-    int room = column_window_pixels;
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0)
-      room = std::clamp(usable.x + usable.w - x - width, 0, column_window_pixels);
-    widened_by_ = room;
+    widened_by_ = column_window_pixels;
     SDL_SetWindowSize(window_, width + widened_by_, height);
   } else if (widened_by_ > 0) {
     SDL_SetWindowSize(window_, std::max(width - widened_by_, 1), height);
