@@ -29,7 +29,6 @@ class ReplayingHost : public Host {
       : input_(input), live_(live), live_from_(live_from), audio_(audio), at_live_retrace_(std::move(at_live_retrace)),
         is_live_(live != nullptr && live_from == 0) {}
 
-  bool is_live() const { return is_live_; }
   const SceneLog& scenes() const { return scenes_; }
   const RunInput& input() const { return input_; }
 

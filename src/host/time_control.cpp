@@ -30,16 +30,7 @@ void TimeControl::set_slowdown(int factor) {
 void TimeControl::seek(std::uint64_t frame) {
   {
     std::lock_guard lock(mutex_);
-    if (!released_) seek_ = frame;
-  }
-  changed_.notify_all();
-}
-
-void TimeControl::release() {
-  {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    seek_.reset();
+    seek_ = frame;
   }
   changed_.notify_all();
 }
@@ -64,9 +55,9 @@ void TimeControl::at_retrace(const std::function<bool()>& stopping) {
   // The stop of a run comes from outside (a signal, the window closed): looked at
   // a few times a second.
   constexpr auto stop_poll = std::chrono::milliseconds(50);
-  while (paused_ && !step_ && !seek_ && !released_ && !stopping()) changed_.wait_for(lock, stop_poll);
+  while (paused_ && !step_ && !seek_ && !stopping()) changed_.wait_for(lock, stop_poll);
   step_ = false;
-  if (seek_ && !released_) {
+  if (seek_) {
     const std::uint64_t frame = *seek_;
     seek_.reset();
     throw SeekRequest{frame};

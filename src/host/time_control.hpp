@@ -23,15 +23,13 @@ class TimeControl {
   void step();                         // one more frame, then paused
   void set_slowdown(int factor);       // 1 (real time), 2 or 4
   void seek(std::uint64_t frame);
-  void release();                      // the run ends: nothing blocks or seeks any more
 
   bool paused() const;
   int slowdown() const;
   std::optional<std::uint64_t> pending_seek() const;
 
   // The emulation thread, at a live retrace: waits while paused (until play, a
-  // step, a seek, the release or `stopping`), then throws SeekRequest for a seek
-  // asked for.
+  // step, a seek or `stopping`), then throws SeekRequest for a seek asked for.
   void at_retrace(const std::function<bool()>& stopping);
 
  private:
@@ -41,7 +39,6 @@ class TimeControl {
   bool step_ = false;
   int slowdown_ = 1;
   std::optional<std::uint64_t> seek_;
-  bool released_ = false;
 };
 
 }  // namespace dravel

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int image_width = 320;
 constexpr int largest_rows = (4 * Vga::plane_size / 4 + 79) / 80;  // every plane offset at 80 a line
-constexpr float swatch = 13;
+constexpr float swatch = 11;
 
 std::uint32_t argb(const Vga::DacEntry& e) {
   const auto widen = [](std::uint8_t six) { return std::uint32_t(six << 2 | six >> 4); };
@@ -55,12 +55,16 @@ DisplayPanel::~DisplayPanel() {
   if (image_) SDL_DestroyTexture(image_);
 }
 
+// The memory and the palette side by side, then the fields and the registers.
 void DisplayPanel::draw(const MachineSnapshot& s) {
-  for (const VgaField& field : vga_fields(s)) ImGui::TextWrapped("%s: %s", field.name.c_str(), field.value.c_str());
-  ImGui::Spacing();
-  draw_palette(s);
-  ImGui::Spacing();
+  ImGui::BeginGroup();
   draw_memory(s);
+  ImGui::EndGroup();
+  ImGui::SameLine();
+  ImGui::BeginGroup();
+  draw_palette(s);
+  ImGui::EndGroup();
+  for (const VgaField& field : vga_fields(s)) ImGui::TextWrapped("%s: %s", field.name.c_str(), field.value.c_str());
   if (ImGui::CollapsingHeader("CRTC registers (3D4h/3D5h)")) register_table("crtc", crtc_registers(s));
   if (ImGui::CollapsingHeader("Sequencer registers (3C4h/3C5h)")) register_table("sequencer", sequencer_registers(s));
   if (ImGui::CollapsingHeader("Graphics controller (as the mode set leaves it)"))
@@ -77,7 +81,8 @@ void DisplayPanel::draw_palette(const MachineSnapshot& s) {
     shown_dac_ = s.dac;
     dac_frame_ = s.frame;
   }
-  ImGui::TextUnformatted("DAC (outlined: written since the last snapshot)");
+  ImGui::TextUnformatted("DAC");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Outlined: written since the last snapshot");
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("dac", ImVec2(16 * swatch, 16 * swatch));
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -128,10 +133,10 @@ void DisplayPanel::update_image(const MachineSnapshot& s) {
 void DisplayPanel::draw_memory(const MachineSnapshot& s) {
   const bool unchained = !(s.sequencer[0x04] & 0x08);
   if (!view_chosen_) view_ = unchained ? View::planes_as_scanned : View::chain4;
-  static constexpr const char* names[] = {"chain 4 (the CPU's window in mode 13h)", "the four planes, as scanned unchained",
+  static constexpr const char* names[] = {"chain 4: the CPU's window in mode 13h", "the four planes, scanned unchained",
                                           "plane 0", "plane 1", "plane 2", "plane 3"};
   int chosen = int(view_);
-  ImGui::SetNextItemWidth(-1);
+  ImGui::SetNextItemWidth(float(image_width) + ImGui::GetStyle().ScrollbarSize + 4);
   if (ImGui::Combo("##view", &chosen, names, IM_ARRAYSIZE(names))) {
     view_ = View(chosen);
     view_chosen_ = true;
@@ -142,9 +147,9 @@ void DisplayPanel::draw_memory(const MachineSnapshot& s) {
   // Both scanned views put CRTC address a at line a / (2 x Offset): 80 a line.
   const CrtcScan scan = crtc_scan(s);
   const bool marks = view_ == View::chain4 || view_ == View::planes_as_scanned;
-  ImGui::TextColored(ImVec4(1, 0.85f, 0.2f, 1), "visible from the start address %04Xh", s.latched_start);
+  ImGui::TextColored(ImVec4(1, 0.85f, 0.2f, 1), "from the start address %04Xh", s.latched_start);
   ImGui::SameLine();
-  ImGui::TextColored(ImVec4(0.3f, 0.9f, 1, 1), " below the split (line compare %u)", scan.line_compare);
+  ImGui::TextColored(ImVec4(0.3f, 0.9f, 1, 1), " below the split");
   ImGui::BeginChild("memory", ImVec2(float(image_width) + ImGui::GetStyle().ScrollbarSize + 4, 240), true);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float rows = float(image_rows_);

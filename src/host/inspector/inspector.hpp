@@ -31,7 +31,6 @@ class Inspector {
   // True when the event was the inspector's (F1, and the mouse and keys over it),
   // so that it does not reach the PC.
   bool handle_event(const SDL_Event& event);
-  bool open() const { return open_; }
   // Device pixels the column takes at the window's right, 0 while closed.
   int column_width(int output_width) const;
   // A new snapshot, or input to answer.

@@ -46,8 +46,8 @@ void draw_player_setup(const MachineSnapshot& s) {
   const double rate = 1'193'180.0 / s.timer_divisor;
   ImGui::Text("PlaybackRate %u kHz; timer divisor %u: %.1f interrupts a second", unsigned(s.player.PlaybackRate),
               unsigned(s.timer_divisor), rate);
-  ImGui::Text("PIC mask %02Xh (masked: %s), in service %02Xh, requests %02Xh", s.pic_mask, irq_list(s.pic_mask).c_str(),
-              s.pic_in_service, s.pic_requests);
+  ImGui::TextWrapped("PIC mask %02Xh (masked: %s), in service %02Xh, requests %02Xh", s.pic_mask,
+                     irq_list(s.pic_mask).c_str(), s.pic_in_service, s.pic_requests);
 }
 
 // The bar palette: cell i is (i, 63 - i, 0), green at the foot to red at the top.
