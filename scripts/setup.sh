@@ -10,11 +10,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-show_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libsamplerate0-dev)
+show_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libsamplerate0-dev libimgui-dev)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev  # the tests and the benchmarks
   clang                                       # the fuzz build, with its runtime below
-  ffmpeg xvfb xauth tmux xmp                  # recordings, the window, the terminal, the module
+  ffmpeg xvfb xauth xdotool tmux xmp jq       # recordings, the window and its inspector, the terminal,
+                                              # the module, the trace
   dpkg-dev file groff-base desktop-file-utils # the package test
   sox hyperfine time bc                       # bench/run.sh
 )

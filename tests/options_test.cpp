@@ -34,7 +34,8 @@ TEST(Options, Defaults) {
 TEST(Options, ValuesAreRead) {
   CommandLine c = parse({"--keys", "36", "--data=/tmp/d", "--lpt1", "3bc", "--lpt2", "none", "--sb", "0x240",
                          "--memory", "128", "--headless", "--esc-at", "700", "--snap", "10:a.png", "--snap",
-                         "20:b/c.png", "--wav", "s.wav", "--record", "v.mkv", "--integer-scale", "--fullscreen"});
+                         "20:b/c.png", "--wav", "s.wav", "--record", "v.mkv", "--trace", "t.json", "--integer-scale",
+                         "--fullscreen"});
   ASSERT_EQ(c.action, CommandLine::Action::run) << c.error;
   const Options& o = c.options;
   ASSERT_EQ(o.keys.size(), 2u);
@@ -51,6 +52,7 @@ TEST(Options, ValuesAreRead) {
   EXPECT_EQ(o.snapshots, (std::vector<Snapshot>{{10, "a.png"}, {20, "b/c.png"}}));
   EXPECT_EQ(o.wav_file, std::filesystem::path("s.wav"));
   EXPECT_EQ(o.record_file, std::filesystem::path("v.mkv"));
+  EXPECT_EQ(o.trace_file, std::filesystem::path("t.json"));
   EXPECT_TRUE(o.integer_scale);
   EXPECT_TRUE(o.fullscreen);
 }
@@ -127,6 +129,7 @@ TEST(Options, WrongOptionsGetOneLine) {
       {{"--snap", "10:.png"}, "expected FRAME:FILE.png"},
       {{"--wav", "a.mp3"}, "expected FILE.wav"},
       {{"--record", "a.avi"}, "expected FILE.mp4 or FILE.mkv"},
+      {{"--trace", "t.txt"}, "expected FILE.json"},
       {{"--data", ""}, "expected a directory"},
   };
   for (const Case& c : wrong) {

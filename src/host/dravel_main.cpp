@@ -22,10 +22,13 @@
 #include "host/pc_keys.hpp"
 #include "host/stop_signals.hpp"
 #include "host/terminal.hpp"
+#include "host/trace_event_file.hpp"
+#include "host/tracing_host.hpp"
 #include "platform/audio_path.hpp"
 #include "platform/machine.hpp"
 #include "show/entry_point.hpp"
 #ifdef DRAVEL_WINDOW
+#include "host/seekable_run.hpp"
 #include "host/window_host.hpp"
 #endif
 
@@ -99,8 +102,10 @@ int run(const Options& options) {
   }
 #endif
   std::optional<Capture> capture;
+  std::optional<TraceEventFile> trace_file;
   try {
     capture.emplace(options, AudioPath::rate_hz);
+    if (options.trace_file) trace_file.emplace(*options.trace_file);
   } catch (const std::exception& e) {
     std::cerr << "dravel: " << e.what() << '\n';
     return front_end_failure_status;
@@ -115,23 +120,36 @@ int run(const Options& options) {
     Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
     signals.set_emergency_restore(terminal.emergency_restore());
     HostInput input(options.keys, terminal, signals);
+    std::optional<TracingHost> tracing;
     if (options.headless) {
       HeadlessHost host(terminal, input, *capture);
-      auto pc = std::make_unique<Machine>(config, host);
+      if (trace_file) tracing.emplace(*trace_file, host);
+      auto pc = std::make_unique<Machine>(config, tracing ? static_cast<Host&>(*tracing) : host);
       start_machine(*pc, options, capture->wants_audio());
+      if (tracing) tracing->attach(*pc);
       end = run_program(*pc);
       host.take_audio(*pc);
+      if (tracing) tracing->end_run(*pc);
       summary = host.scenes().summary(pc->frame_number());
     } else {
 #ifdef DRAVEL_WINDOW
       auto host = std::make_unique<WindowHost>(*display, WindowSettings{options.integer_scale, options.fullscreen},
                                                terminal, input, *capture);
+      if (trace_file) tracing.emplace(*trace_file, *host);
+      if (options.seek_frame) host->time_control().seek(*options.seek_frame);
       host->run([&] {
         try {
-          auto pc = std::make_unique<Machine>(config, *host);
-          start_machine(*pc, options, host->wants_audio());
-          end = run_program(*pc);
-          host->take_audio(*pc);
+          run_seekable(
+              tracing ? static_cast<Host&>(*tracing) : *host, host->wants_audio(), options.esc_at_frame,
+              [&](std::uint64_t frame, Machine& pc, const ReplayingHost& run) { host->live_retrace(frame, pc, run); },
+              [&](Host& machine_host, bool from_power_on) {
+                auto pc = std::make_unique<Machine>(config, machine_host);
+                start_machine(*pc, options, from_power_on && host->wants_audio());
+                if (tracing && from_power_on) tracing->attach(*pc);
+                end = run_program(*pc);
+                host->take_audio(*pc);
+                if (tracing) tracing->end_run(*pc);
+              });
         } catch (const std::exception& e) {
           end = {front_end_failure_status, std::string("dravel: fatal error: ") + e.what()};
         }
@@ -139,6 +157,7 @@ int run(const Options& options) {
 #endif
     }
     capture_failure = capture->finish();
+    if (trace_file && !capture_failure) capture_failure = trace_file->finish();
     missed_snapshots = capture->missed_snapshots();
     terminal.restore();
     signals.set_emergency_restore({});  // nothing left to put back

@@ -125,6 +125,16 @@ constexpr OptionRule option_rules[] = {
        if (!has_extension(v, {".mp4", ".mkv"})) throw BadValue{"expected FILE.mp4 or FILE.mkv"};
        c.options.record_file = std::filesystem::path(v);
      }},
+    {{.name = "trace", .takes_value = true},
+     [](CommandLine& c, std::string_view v) {
+       if (!has_extension(v, {".json"})) throw BadValue{"expected FILE.json"};
+       c.options.trace_file = std::filesystem::path(v);
+     }},
+    {{.name = "seek", .takes_value = true},
+     [](CommandLine& c, std::string_view v) {
+       c.options.seek_frame = parse_frame(v);
+       if (*c.options.seek_frame == 0) throw BadValue{"expected a frame from 1"};
+     }},
     {{.name = "headless"}, [](CommandLine& c, std::string_view) { c.options.headless = true; }},
     {{.name = "integer-scale"}, [](CommandLine& c, std::string_view) { c.options.integer_scale = true; }},
     {{.name = "fullscreen"}, [](CommandLine& c, std::string_view) { c.options.fullscreen = true; }},
@@ -154,6 +164,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     if (command_line.action != CommandLine::Action::run) return {command_line.action, {}, {}};
   }
   if (!parsed.operands.empty()) return error("unexpected argument '" + parsed.operands.front() + "'");
+  if (command_line.options.headless && command_line.options.seek_frame) return error("--seek is for the window");
   return command_line;
 }
 
@@ -192,10 +203,20 @@ Output:
          s(AudioPath::rate_hz / 1000) + R"( kHz mono)
   --record FILE.mp4|mkv record the whole run as a video, every frame at
                         70.086 Hz, shown at 4:3, with its sound (needs ffmpeg)
+  --trace FILE.json     write the run's events in virtual time (frames, timer
+                        interrupts, port writes by device, DOS and BIOS calls,
+                        scenes) as a Trace Event file for Perfetto
+  --seek FRAME          in the window: go to that frame once the window is open
+                        (the run replays to it headless in well under a second)
   --integer-scale       scale the window's picture by whole factors only
   --fullscreen          start full screen (Alt+Enter switches; F12 saves a 4:3
                         screenshot)
-
+)"
+#ifdef DRAVEL_INSPECTOR
+         R"(                        F1 opens the inspector beside the picture
+)"
+#endif
+         R"(
   --help                show this help and exit
   --version             show the version and exit
 

@@ -33,6 +33,8 @@ struct Options {
   std::vector<Snapshot> snapshots;
   std::optional<std::filesystem::path> wav_file;
   std::optional<std::filesystem::path> record_file;
+  std::optional<std::filesystem::path> trace_file;
+  std::optional<std::uint64_t> seek_frame;             // the window starts there
   bool integer_scale = false;
   bool fullscreen = false;
 };

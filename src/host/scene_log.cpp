@@ -8,8 +8,6 @@
 namespace dravel {
 namespace {
 
-constexpr std::array<const char*, 4> scene_names = {"title", "scroller", "phone list", "credits"};
-
 std::string seconds(std::uint64_t frames) {
   // frames * 359,200 dots / 25,175,000 dots a second, to a hundredth.
   std::uint64_t hundredths = frames * 359'200 * 100 / 25'175'000;
@@ -37,7 +35,7 @@ std::string SceneLog::summary(std::uint64_t total_frames) const {
   for (std::size_t i = 0; i < scene_starts_.size(); ++i) {
     if (i > 0) line += ", ";
     line += std::to_string(scene_starts_[i]);
-    if (i < scene_names.size()) line += std::string(" (") + scene_names[i] + ", " + seconds(scene_starts_[i]) + ")";
+    if (i < scene_names.size()) line += " (" + std::string(scene_names[i]) + ", " + seconds(scene_starts_[i]) + ")";
   }
   return line;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dravel {
+
+// The show's four scenes in the order they run.
+inline constexpr std::array<std::string_view, 4> scene_names = {"title", "scroller", "phone list", "credits"};
 
 // When the show's scenes began, read from its mode sets: a scene begins with each
 // graphics mode set, except that mode 0x13 right after 0x12 is the second half of

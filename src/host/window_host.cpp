@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "host/exit_status.hpp"
+#ifdef DRAVEL_INSPECTOR
+#include "host/inspector/inspector.hpp"
+#endif
 #include "host/pc_keys.hpp"
 #include "host/picture_area.hpp"
 #include "host/sdl_key_map.hpp"
@@ -132,8 +135,8 @@ void WindowHost::run(const std::function<void()>& program) {
     // too soon after the last present may be shown.
     int timeout_ms = 250;
     auto now = std::chrono::steady_clock::now();
-    if (window_ && next_present_ > now && fresh_frame_waiting()) {
-      timeout_ms = int(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count());
+    if (window_ && fresh_frame_waiting()) {
+      timeout_ms = next_present_ > now ? int(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count()) : 0;
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout_ms)) {
@@ -157,7 +160,12 @@ bool WindowHost::open_window() {
   int height = settings_.integer_scale ? (columns - 1) * Frame::height : width * aspect_height / aspect_width;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Dravel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+#ifdef DRAVEL_INSPECTOR
+  const char* title = "Dravel (F1: inspector)";
+#else
+  const char* title = "Dravel";
+#endif
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, Frame::width, Frame::width * aspect_height / aspect_width);
 
@@ -193,12 +201,18 @@ bool WindowHost::open_window() {
   }
   refresh_period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
                     refresh_hz;
+#ifdef DRAVEL_INSPECTOR
+  inspector_ = std::make_unique<Inspector>(window_, renderer_, feed_, time_);
+#endif
   redraw_ = true;
   render();
   return true;
 }
 
 void WindowHost::close_window() {
+#ifdef DRAVEL_INSPECTOR
+  inspector_.reset();
+#endif
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -208,6 +222,12 @@ void WindowHost::close_window() {
 }
 
 void WindowHost::handle_event(const SDL_Event& event) {
+#ifdef DRAVEL_INSPECTOR
+  if (inspector_ && inspector_->handle_event(event)) {
+    redraw_ = true;
+    return;
+  }
+#endif
   switch (event.type) {
     case SDL_QUIT:
       request_stop(window_closed_status, "");
@@ -244,6 +264,9 @@ void WindowHost::handle_event(const SDL_Event& event) {
 }
 
 bool WindowHost::fresh_frame_waiting() {
+#ifdef DRAVEL_INSPECTOR
+  if (inspector_ && inspector_->wants_redraw()) return true;
+#endif
   std::lock_guard lock(mutex_);
   return latest_fresh_;
 }
@@ -258,18 +281,29 @@ void WindowHost::render() {
       fresh = true;
     }
   }
-  if (!fresh && !redraw_) return;
-  redraw_ = false;
-  if (fresh) SDL_UpdateTexture(texture_, nullptr, shown_->pixels.data(), Frame::width * 4);
+  int column = 0;  // the inspector's, at the right
+#ifdef DRAVEL_INSPECTOR
+  if (!fresh && !redraw_ && !(inspector_ && inspector_->wants_redraw())) return;
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (inspector_) column = inspector_->column_width(width);
+#else
+  if (!fresh && !redraw_) return;
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+#endif
+  redraw_ = false;
+  if (fresh) SDL_UpdateTexture(texture_, nullptr, shown_->pixels.data(), Frame::width * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (shown_->graphics) {
-    PictureArea p = picture_area(width, height, settings_.integer_scale);
+    PictureArea p = picture_area(width - column, height, settings_.integer_scale);
     SDL_Rect area{p.x, p.y, p.width, p.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &area);
   }
+#ifdef DRAVEL_INSPECTOR
+  if (inspector_) inspector_->render(width, height, column);
+#endif
   SDL_RenderPresent(renderer_);  // with vsync: waits for the display's next refresh
   if (!vsync_) next_present_ = std::chrono::steady_clock::now() + refresh_period_;
 }
@@ -329,6 +363,7 @@ void WindowHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
     latest_fresh_ = true;
   }
   wake_main_thread();
+  frame_sent_ = true;
 }
 
 void WindowHost::mode_set(std::uint8_t mode) {
@@ -347,7 +382,7 @@ void WindowHost::take_audio(Machine& pc) {
   pcm_.clear();
   pc.audio.render_until(pc.now(), pcm_);
   capture_.add_audio(pcm_);
-  audio_.play(pcm_);
+  if (time_.slowdown() == 1) audio_.play(pcm_);  // slow motion is silent
 }
 
 void WindowHost::retrace(std::uint64_t, Machine& pc) {
@@ -379,9 +414,19 @@ void WindowHost::retrace(std::uint64_t, Machine& pc) {
   pace(pc);
 }
 
+void WindowHost::live_retrace(std::uint64_t frame_number, Machine& pc, const ReplayingHost& run) {
+  // A running show's next frame wakes the window soon enough for the snapshot
+  // too (each wake costs a whole window drawn); a still picture or a pause does not.
+  const bool paused = time_.paused();
+  if (feed_.offer(frame_number, pc, run, paused) && (paused || !frame_sent_)) wake_main_thread();
+  frame_sent_ = false;
+  time_.at_retrace([this] { return stopping(); });
+}
+
 void WindowHost::pace(Machine& pc) {
-  if (!audio_.available()) {
-    pace_by_clock(pc);
+  const int slowdown = time_.slowdown();
+  if (!audio_.available() || slowdown > 1) {
+    pace_by_clock(pc, slowdown);
     return;
   }
   // The sound card drains the ring at its own rate; wait while it holds more than
@@ -397,19 +442,22 @@ void WindowHost::pace(Machine& pc) {
   }
 }
 
-void WindowHost::pace_by_clock(Machine& pc) {
+// `slowdown` virtual seconds take that many host seconds.
+void WindowHost::pace_by_clock(Machine& pc, int slowdown) {
   constexpr Ticks ticks_per_millisecond = ticks_per_second / 1000;
   constexpr Ticks longest_span = 3600 * ticks_per_second;  // keeps the product below in range
   auto now = std::chrono::steady_clock::now();
   Ticks ticks = pc.now();
   Ticks elapsed = ticks - anchor_ticks_;
-  auto due = anchor_time_ + std::chrono::microseconds(elapsed * 1000 / ticks_per_millisecond);
+  auto due = anchor_time_ + std::chrono::microseconds(elapsed * 1000 / ticks_per_millisecond * slowdown);
   if (!clock_anchored_ || ticks < anchor_ticks_ || elapsed > longest_span || due > now + clock_slack ||
-      due + clock_slack < now) {
-    // First retrace, or the machine's clock jumped (a long wait for a key).
+      due + clock_slack < now || slowdown != anchor_slowdown_) {
+    // First retrace, or the machine's clock jumped (a long wait for a key, a
+    // pause, a seek), or the pace changed.
     clock_anchored_ = true;
     anchor_time_ = now;
     anchor_ticks_ = ticks;
+    anchor_slowdown_ = slowdown;
     return;
   }
   if (due > now) std::this_thread::sleep_until(due);

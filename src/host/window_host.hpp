@@ -16,7 +16,10 @@
 #include "host/audio_output.hpp"
 #include "host/capture.hpp"
 #include "host/host_input.hpp"
+#include "host/inspector/inspector_feed.hpp"
+#include "host/replaying_host.hpp"
 #include "host/terminal.hpp"
+#include "host/time_control.hpp"
 #include "platform/virtual_time.hpp"
 
 struct SDL_Window;
@@ -25,6 +28,8 @@ struct SDL_Texture;
 union SDL_Event;
 
 namespace dravel {
+
+class Inspector;
 
 struct WindowSettings {
   bool integer_scale = false;
@@ -37,7 +42,8 @@ struct WindowSettings {
 // rate, so 70 Hz content on a 60 Hz display drops a frame now and then and the
 // emulation never waits for the display. Keys in the window reach the keyboard
 // port as scan codes. Closing the window ends the run with status 0, along the
-// program's stop order.
+// program's stop order. F1 opens the inspector beside the picture, built with
+// DRAVEL_INSPECTOR.
 class WindowHost : public Host {
  public:
   // SDL's video, which the host needs for its whole life: made first, so that a
@@ -67,6 +73,10 @@ class WindowHost : public Host {
   // Sound up to the machine's present (also for the end of the run).
   void take_audio(Machine& pc);
 
+  // Pause, slow motion and seeks (run_seekable's machines obey at live_retrace).
+  TimeControl& time_control() { return time_; }
+  void live_retrace(std::uint64_t frame_number, Machine& pc, const ReplayingHost& run);
+
   // Host, called on the emulation thread.
   bool wants_frame(std::uint64_t frame_number) override;
   void present_frame(std::uint64_t frame_number, const Frame& frame) override;
@@ -93,13 +103,19 @@ class WindowHost : public Host {
 
   // The emulation thread.
   void pace(Machine& pc);
-  void pace_by_clock(Machine& pc);
+  void pace_by_clock(Machine& pc, int slowdown);
+  bool stopping() const { return stop_requested_ || input_.stop_pending(); }
 
   WindowSettings settings_;
   Terminal& terminal_;
   HostInput& input_;
   Capture& capture_;
   AudioOutput audio_;
+  TimeControl time_;
+  InspectorFeed feed_;
+#ifdef DRAVEL_INSPECTOR
+  std::unique_ptr<Inspector> inspector_;  // SDL's thread, with the window
+#endif
   std::uint32_t wake_event_ = 0;
 
   SDL_Window* window_ = nullptr;
@@ -128,11 +144,13 @@ class WindowHost : public Host {
 
   // The emulation thread only.
   bool showing_ = false;
+  bool frame_sent_ = false;  // at this retrace
   std::unique_ptr<Frame> last_sent_ = std::make_unique<Frame>();  // unchanged frames are not sent again
   std::vector<std::int16_t> pcm_;
   bool clock_anchored_ = false;
   std::chrono::steady_clock::time_point anchor_time_{};
   Ticks anchor_ticks_ = 0;
+  int anchor_slowdown_ = 1;
 };
 
 }  // namespace dravel

@@ -34,11 +34,15 @@ class Keyboard {
   Ticks next_arrival() const;
   void arrive();                             // it enters now
 
- private:
+  // What the keyboard has yet to send, in time order, for a host that records
+  // the keys of a run.
   struct Sent {
     Ticks at;
     KeyStroke key;
   };
+  const std::deque<Sent>& queued() const { return sent_; }
+
+ private:
   KeyStroke at_port_;
   bool buffer_full_ = false;
   Ticks emptied_at_ = 0;

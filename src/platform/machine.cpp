@@ -445,7 +445,8 @@ void Machine::call_service(std::uint8_t number, Registers& r, Service service) {
   last_read_port_ = -1;
   if (!tracing_) return service();
   const Registers given = r;
-  const auto record = [&] { service_trace_.push_back({trace_.size(), number, given, r}); };
+  const Ticks began = now_;
+  const auto record = [&] { service_trace_.push_back({trace_.size(), number, given, r, began, now_}); };
   try {
     service();
   } catch (...) {

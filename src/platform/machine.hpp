@@ -57,13 +57,15 @@ struct PortAccess {
 
 // One software interrupt (10h, 16h, 21h) while tracing, with the registers it was
 // given and those it returned (a call that does not return, as DOS terminate, is
-// recorded as it leaves). It came after the first `port_accesses_before` entries
-// of the port trace.
+// recorded as it leaves), and when it began and left. It came after the first
+// `port_accesses_before` entries of the port trace.
 struct ServiceCall {
   std::size_t port_accesses_before;
   std::uint8_t number;
   Registers given;
   Registers returned;
+  Ticks began = 0;
+  Ticks ended = 0;
 };
 
 // A PC without a CPU: the system's code calls these, through the Bus, for every
@@ -129,6 +131,7 @@ class Machine final : public Bus {
     trace_.clear();
     service_trace_.clear();
   }
+  bool tracing() const { return tracing_; }
   const std::vector<PortAccess>& trace() const { return trace_; }
   const std::vector<ServiceCall>& service_trace() const { return service_trace_; }
 

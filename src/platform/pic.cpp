@@ -6,6 +6,7 @@ void Pic::reset() {
   request_ = 0;
   mask_ = 0;
   in_service_ = 0;
+  taken_.fill(0);
 }
 
 std::uint8_t Pic::read(std::uint16_t port) const { return port == pic_command_port ? request_ : mask_; }
@@ -29,6 +30,7 @@ void Pic::write(std::uint16_t port, std::uint8_t value) {
 void Pic::acknowledge(int irq) {
   request_ &= std::uint8_t(~(1u << irq));
   in_service_ |= std::uint8_t(1u << irq);
+  ++taken_[irq];
 }
 
 }  // namespace dravel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -35,11 +36,14 @@ class Pic {
   std::uint8_t mask() const { return mask_; }
   std::uint8_t in_service() const { return in_service_; }
   std::uint8_t requests() const { return request_; }
+  // Interrupts taken on `irq` since the reset, for the host's trace.
+  std::uint64_t taken(int irq) const { return taken_[irq & 7]; }
 
  private:
   std::uint8_t request_ = 0;
   std::uint8_t mask_ = 0;
   std::uint8_t in_service_ = 0;
+  std::array<std::uint64_t, 8> taken_{};
 };
 
 }  // namespace dravel

@@ -19,8 +19,12 @@ static_assert(own_data_paragraph * paragraph_bytes + sizeof(ShowData) <= 0x10000
 
 }  // namespace
 
+std::uint16_t player_data_segment(std::uint16_t program_segment) {
+  return std::uint16_t(program_segment + player_data_paragraph);
+}
+
 PlayerData& place_player_data(Bus& pc) {
-  return pc.memory.place<PlayerData>(std::uint16_t(pc.program_segment() + player_data_paragraph));
+  return pc.memory.place<PlayerData>(player_data_segment(pc.program_segment()));
 }
 
 std::uint16_t own_data_segment(Bus& pc) { return std::uint16_t(pc.program_segment() + own_data_paragraph); }

@@ -29,4 +29,8 @@ struct ProgramData {
 
 ProgramData lay_out_program_data(Bus& pc);
 
+// Where the player data lies for a program loaded at `program_segment`, for tools
+// that read the running program's state.
+std::uint16_t player_data_segment(std::uint16_t program_segment);
+
 }  // namespace dravel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/vga.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace dravel {
+
+struct MachineSnapshot;
+
+// The VGA as the inspector shows it: the DAC's 256 entries as swatches (those
+// written since the last snapshot outlined), display memory as an image (the
+// chain-4 window, the four planes as the CRTC scans them unchained, or one plane)
+// with the visible window, the start address and the split marked, the decoded
+// fields and every register by name.
+class DisplayPanel {
+ public:
+  explicit DisplayPanel(SDL_Renderer* renderer);
+  ~DisplayPanel();
+  DisplayPanel(const DisplayPanel&) = delete;
+  DisplayPanel& operator=(const DisplayPanel&) = delete;
+
+  void draw(const MachineSnapshot& snapshot);
+
+ private:
+  enum class View { chain4, planes_as_scanned, plane0, plane1, plane2, plane3 };
+  void draw_palette(const MachineSnapshot& s);
+  void draw_memory(const MachineSnapshot& s);
+  void update_image(const MachineSnapshot& s);
+
+  SDL_Renderer* renderer_;
+  SDL_Texture* image_ = nullptr;
+  std::vector<std::uint32_t> pixels_;
+  int image_rows_ = 0;
+  View view_ = View::planes_as_scanned;
+  bool view_chosen_ = false;  // until then it follows the mode
+  std::uint64_t image_frame_ = ~0ull;
+  View image_view_ = View::chain4;
+  std::array<Vga::DacEntry, 256> previous_dac_{};
+  std::array<Vga::DacEntry, 256> shown_dac_{};
+  std::uint64_t dac_frame_ = ~0ull;
+};
+
+}  // namespace dravel

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The window's inspector on a virtual X display (Xvfb, depth 24): F1 widens the
+# window by the inspector's column, whose panels appear there while the picture's
+# pixels stay as they were; --seek FRAME (the scrubber's seek) reaches a frame far
+# into the show in a moment, and a snapshot of that frame is the headless one; a
+# trace written in the window starts a timeline of its own at the seek. The CPU
+# share with the inspector open is reported, not judged.
+#
+#   inspector_test.sh DRAVEL DATA_DIR
+set -uo pipefail
+
+dravel=$(realpath "$1")
+data=$(realpath "$2")
+for tool in xvfb-run ffmpeg xdotool; do
+  if ! command -v $tool >/dev/null; then
+    echo "$tool missing: skipped"
+    exit 77
+  fi
+done
+if ! "$dravel" --help | grep -q "F1 opens the inspector"; then
+  echo "built without the inspector: skipped"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+failures=0
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+
+# The phone list holds still from about frame 9940 to 10600: the picture is the
+# same in both grabs whatever the timing.
+cat >"$work/inside.sh" <<'INSIDE'
+dravel=$1 data=$2 work=$3
+grab() { ffmpeg -loglevel error -draw_mouse 0 -f x11grab -video_size 2400x1024 -i "$DISPLAY" -frames:v 1 -y "$work/$1.png"; }
+cpu() { awk '{print $14 + $15}' /proc/$1/stat; }
+"$dravel" --keys 36 --data "$data" --seek 10000 --esc-at 10500 --trace "$work/window.json" \
+  >"$work/out" 2>"$work/err" </dev/null &
+pid=$!
+window=$(xdotool search --sync --name Dravel | head -n 1)
+sleep 1.5
+xdotool getwindowgeometry --shell "$window" >"$work/plain.geometry"
+grab plain
+xdotool key --window "$window" F1
+sleep 1
+xdotool getwindowgeometry --shell "$window" >"$work/open.geometry"
+grab open
+before=$(cpu $pid)
+sleep 3
+echo "$(( ($(cpu $pid) - before) * 100 / $(getconf CLK_TCK) / 3 ))" >"$work/cpu_percent"
+wait "$pid"
+echo $? >"$work/status"
+
+start=$(date +%s%N)
+"$dravel" --keys 36 --data "$data" --seek 5000 --snap "5000:$work/window-5000.png" --esc-at 5100 \
+  >/dev/null 2>"$work/err2" </dev/null
+echo $? >"$work/status2"
+echo $(( ($(date +%s%N) - start) / 1000000 )) >"$work/elapsed_ms"
+INSIDE
+timeout 90 xvfb-run -a -s "-screen 0 2400x1024x24 -br" bash "$work/inside.sh" "$dravel" "$data" "$work"
+
+status=$(cat "$work/status" 2>/dev/null)
+[ "$status" = 0 ] || fail "inspector run: status '$status' ($(cat "$work/err" 2>/dev/null))"
+source "$work/plain.geometry" 2>/dev/null && x=$X y=$Y width=$WIDTH height=$HEIGHT
+source "$work/open.geometry" 2>/dev/null && open_width=$WIDTH
+if [ -z "${width:-}" ] || [ -z "${open_width:-}" ]; then
+  fail "no window geometry"
+else
+  [ "$open_width" -gt "$width" ] || fail "F1 did not widen the window ($width to $open_width)"
+  region() {  # FILE W H X Y: the region's pixels, hashed
+    ffmpeg -loglevel error -i "$1" -vf "crop=$2:$3:$4:$5" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1
+  }
+  luma() {  # FILE W H X Y: the region's mean luma
+    ffmpeg -loglevel error -i "$1" -vf "crop=$2:$3:$4:$5,signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-" \
+      -f null - | sed -n 's/.*YAVG=\([0-9]*\).*/\1/p'
+  }
+  [ "$(region "$work/plain.png" "$width" "$height" "$x" "$y")" = "$(region "$work/open.png" "$width" "$height" "$x" "$y")" ] ||
+    fail "the picture changed when the inspector opened"
+  column=$((open_width - width))
+  plain_luma=$(luma "$work/plain.png" "$column" "$height" $((x + width)) "$y")
+  open_luma=$(luma "$work/open.png" "$column" "$height" $((x + width)) "$y")
+  [ "${plain_luma:-99}" -le 16 ] && [ "${open_luma:-0}" -gt 30 ] ||
+    fail "no panels where the column is (mean luma ${plain_luma:-?} without, ${open_luma:-?} with the inspector)"
+  [ "$(luma "$work/plain.png" "$width" "$height" "$x" "$y")" -gt 30 ] || fail "no picture in the window"
+fi
+echo "CPU with the inspector open over the phone list: $(cat "$work/cpu_percent" 2>/dev/null)% of a core"
+if command -v jq >/dev/null; then
+  timelines=$(jq -r '[.traceEvents[] | select(.name == "process_name") | .args.name] | join(";")' "$work/window.json")
+  [ "$timelines" = "Dravel virtual PC;Dravel virtual PC from frame 10000" ] ||
+    fail "the window's trace: timelines '$timelines'"
+fi
+
+status2=$(cat "$work/status2" 2>/dev/null)
+[ "$status2" = 0 ] || fail "seek run: status '$status2' ($(cat "$work/err2" 2>/dev/null))"
+"$dravel" --headless --keys 36 --data "$data" --snap "5000:$work/headless-5000.png" --esc-at 5100 \
+  >/dev/null 2>&1 </dev/null
+cmp -s "$work/window-5000.png" "$work/headless-5000.png" || fail "frame 5000 after the seek differs from the headless run"
+elapsed=$(cat "$work/elapsed_ms" 2>/dev/null || echo 0)
+# Without the seek, 5100 frames would take 73 s of real time.
+[ "$elapsed" -le 20000 ] || fail "the seek to frame 5000 and 100 frames took ${elapsed} ms"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "inspector: all passed"
