@@ -50,8 +50,11 @@ void Bios::set_mode(std::uint8_t mode) {
   pc_.vga.set_mode(mode);
   pc_.memory.write8(bda_video_mode, mode);
   if (mode == 0x03) {
-    for (std::uint16_t offset = 0; offset < text_screen_bytes; offset += 2)
-      pc_.memory.write16({text_screen_segment, offset}, std::uint16_t(text_attribute << 8 | ' '));
+    std::uint8_t* screen = pc_.memory.data() + FarPointer{text_screen_segment, 0}.linear();
+    for (std::uint16_t offset = 0; offset < text_screen_bytes; offset += 2) {
+      screen[offset] = ' ';
+      screen[offset + 1] = text_attribute;
+    }
   }
   set_cursor(0, 0);
   pc_.host().mode_set(mode);

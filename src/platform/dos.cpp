@@ -234,8 +234,7 @@ void Dos::read(Registers& r) {
   f->read(buffer.data(), std::streamsize(buffer.size()));
   const auto count = std::uint16_t(f->gcount());
   f->clear();  // a short read leaves the stream usable, as a DOS handle is
-  for (std::uint16_t i = 0; i < count; ++i)
-    pc_.memory.write8({r.ds, std::uint16_t(r.dx + i)}, std::uint8_t(buffer[i]));
+  pc_.memory.write_bytes({r.ds, r.dx}, reinterpret_cast<const std::uint8_t*>(buffer.data()), count);
   r.ax = count;
 }
 

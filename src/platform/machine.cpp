@@ -396,45 +396,45 @@ void Machine::port_changed(std::uint16_t port) {
 
 // ---- Memory ------------------------------------------------------------------------
 
+// The Bus reaches conventional memory itself and comes here for the VGA window.
 namespace {
 constexpr std::uint32_t window_start = 0xA0000;
-constexpr std::uint32_t window_end = 0xB0000;
-bool in_window(std::uint32_t linear) { return linear >= window_start && linear < window_end; }
+std::uint16_t window_offset(std::uint16_t segment, std::uint16_t offset) {
+  return std::uint16_t(FarPointer{segment, offset}.linear() - window_start);
+}
+Machine& machine_of(Bus& bus) { return static_cast<Machine&>(bus); }
 }  // namespace
 
-std::uint8_t Machine::read8(std::uint16_t segment, std::uint16_t offset) {
-  const FarPointer p{segment, offset};
-  if (!in_window(p.linear())) return memory.read8(p);
-  step(display_access_ticks);
-  last_read_port_ = -1;
-  return vga.read_window(std::uint16_t(p.linear() - window_start));
+std::uint8_t Bus::window_read8(std::uint16_t segment, std::uint16_t offset) {
+  Machine& pc = machine_of(*this);
+  pc.display_access();
+  return pc.vga.read_window(window_offset(segment, offset));
 }
 
-void Machine::write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  const FarPointer p{segment, offset};
-  if (!in_window(p.linear())) return memory.write8(p, value);
-  step(display_access_ticks);
-  last_read_port_ = -1;
-  vga.write_window(std::uint16_t(p.linear() - window_start), value);
+void Bus::window_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  Machine& pc = machine_of(*this);
+  pc.display_access();
+  pc.vga.write_window(window_offset(segment, offset), value);
 }
 
-std::uint16_t Machine::read16(std::uint16_t segment, std::uint16_t offset) {
-  const FarPointer p{segment, offset};
-  if (!in_window(p.linear())) return memory.read16(p);
-  step(display_access_ticks);
-  last_read_port_ = -1;
-  const auto window = std::uint16_t(p.linear() - window_start);
-  return std::uint16_t(vga.read_window(window) | vga.read_window(std::uint16_t(window + 1)) << 8);
+std::uint16_t Bus::window_read16(std::uint16_t segment, std::uint16_t offset) {
+  Machine& pc = machine_of(*this);
+  pc.display_access();
+  const std::uint16_t window = window_offset(segment, offset);
+  return std::uint16_t(pc.vga.read_window(window) | pc.vga.read_window(std::uint16_t(window + 1)) << 8);
 }
 
-void Machine::write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
-  const FarPointer p{segment, offset};
-  if (!in_window(p.linear())) return memory.write16(p, value);
+void Bus::window_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+  Machine& pc = machine_of(*this);
+  pc.display_access();
+  const std::uint16_t window = window_offset(segment, offset);
+  pc.vga.write_window(window, std::uint8_t(value));
+  pc.vga.write_window(std::uint16_t(window + 1), std::uint8_t(value >> 8));
+}
+
+void Machine::display_access() {
   step(display_access_ticks);
   last_read_port_ = -1;
-  const auto window = std::uint16_t(p.linear() - window_start);
-  vga.write_window(window, std::uint8_t(value));
-  vga.write_window(std::uint16_t(window + 1), std::uint8_t(value >> 8));
 }
 
 // ---- Services ------------------------------------------------------------------------

@@ -88,13 +88,12 @@ class Machine final : public Bus {
   // before the next event are not made one by one.
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
 
-  // Memory through segment:offset. The 64 KiB from A000:0000 is the VGA window
-  // (display access cost); everything else is conventional memory, free of cost
-  // and not an interrupt point.
-  std::uint8_t read8(std::uint16_t segment, std::uint16_t offset);
-  void write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
-  std::uint16_t read16(std::uint16_t segment, std::uint16_t offset);
-  void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+  // Memory through segment:offset: the Bus's read8, write8, read16 and write16.
+  // The 64 KiB from A000:0000 is the VGA window (display access cost); everything
+  // else is conventional memory, free of cost and not an interrupt point.
+
+  // A display memory access made through the Bus: its time passes.
+  void display_access();
 
   // The CPU's interrupt flag.
   void cli() { interrupts_enabled_ = false; }

@@ -8,9 +8,6 @@ namespace dravel {
 namespace {
 
 // Sequencer registers.
-constexpr std::uint8_t seq_map_mask = 0x02;
-constexpr std::uint8_t seq_memory_mode = 0x04;
-constexpr std::uint8_t memory_mode_chain4 = 0x08;
 
 // CRTC registers and bits.
 constexpr std::uint8_t crtc_horizontal_display_end = 0x01;
@@ -96,7 +93,8 @@ void Vga::set_mode(std::uint8_t mode) {
       // The BIOS clears the 64 KiB it can see through chain 4: bytes 0, 4, 8, ...
       // of every plane. The other three quarters keep what they held.
       for (std::size_t offset = 0; offset < plane_size; offset += 4) {
-        std::memset(&memory_[cell(std::uint16_t(offset))], 0, 4);
+        std::uint8_t* planes = &memory_[cell(std::uint16_t(offset))];
+        for (int plane = 0; plane < 4; ++plane) planes[plane] = 0;
       }
       break;
     default:
@@ -237,30 +235,6 @@ void Vga::write_dac(std::uint8_t value) {
       dac_[dac_write_index_++] = dac_pending_;
       dac_component_ = 0;
       break;
-  }
-}
-
-std::uint8_t Vga::read_window(std::uint16_t offset) {
-  if (mode_ == 0x03) return 0xFF;  // text mode decodes B800, not A000
-  if (sequencer_[seq_memory_mode] & memory_mode_chain4) return memory_[cell(offset & 0xFFFC) + (offset & 3)];
-  return memory_[cell(offset)];
-}
-
-void Vga::write_window(std::uint16_t offset, std::uint8_t value) {
-  if (mode_ == 0x03) return;
-  const unsigned map_mask = sequencer_[seq_map_mask] & 0x0F;
-  if (sequencer_[seq_memory_mode] & memory_mode_chain4) {
-    const unsigned plane = offset & 3;
-    if (map_mask & (1u << plane)) memory_[cell(offset & 0xFFFC) + plane] = value;
-    return;
-  }
-  std::uint8_t* planes = &memory_[cell(offset)];
-  if (map_mask == 0x0F) {
-    std::memset(planes, value, 4);
-    return;
-  }
-  for (unsigned plane = 0; plane < 4; ++plane) {
-    if (map_mask & (1u << plane)) planes[plane] = value;
   }
 }
 
