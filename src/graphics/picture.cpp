@@ -14,11 +14,7 @@ constexpr std::uint16_t screen_row_bytes = 320;
 // `words` 16-bit moves from the picture's pixels at `from` to the screen at the
 // same offset.
 void copy_pixel_words(Bus& pc, std::uint16_t picture_block, std::uint16_t from, std::uint32_t words) {
-  for (std::uint32_t i = 0; i < words; ++i) {
-    const auto screen = std::uint16_t(from + 2 * i);
-    pc.write16(vga::display_segment, screen,
-               pc.read16(picture_block, std::uint16_t(picture_pixels_offset + screen)));
-  }
+  pc.copy_words({vga::display_segment, from}, {picture_block, std::uint16_t(picture_pixels_offset + from)}, words);
 }
 
 }  // namespace

@@ -53,6 +53,11 @@ class Bus {
     memory.write16(p, value);
   }
 
+  // `words` moves of a word from `from` to `to`, each offset advancing by 2 and
+  // wrapping in its segment, as rep movsw makes them: each the read16 and write16
+  // it stands for, at the same costs and interrupt points.
+  void copy_words(FarPointer to, FarPointer from, std::uint32_t words);
+
   // The CPU's interrupt flag.
   void cli();
   void sti();

@@ -428,8 +428,15 @@ void Bus::window_write16(std::uint16_t segment, std::uint16_t offset, std::uint1
   Machine& pc = machine_of(*this);
   pc.display_access();
   const std::uint16_t window = window_offset(segment, offset);
-  pc.vga.write_window(window, std::uint8_t(value));
-  pc.vga.write_window(std::uint16_t(window + 1), std::uint8_t(value >> 8));
+  pc.vga.write_window16(window, value);
+}
+
+void Bus::copy_words(FarPointer to, FarPointer from, std::uint32_t words) {
+  for (std::uint32_t i = 0; i < words; ++i) {
+    write16(to.segment, to.offset, read16(from.segment, from.offset));
+    from.offset = std::uint16_t(from.offset + 2);
+    to.offset = std::uint16_t(to.offset + 2);
+  }
 }
 
 void Machine::display_access() {

@@ -93,8 +93,8 @@ void Vga::set_mode(std::uint8_t mode) {
       // The BIOS clears the 64 KiB it can see through chain 4: bytes 0, 4, 8, ...
       // of every plane. The other three quarters keep what they held.
       for (std::size_t offset = 0; offset < plane_size; offset += 4) {
-        std::uint8_t* planes = &memory_[cell(std::uint16_t(offset))];
-        for (int plane = 0; plane < 4; ++plane) planes[plane] = 0;
+        constexpr std::uint32_t zeros = 0;
+        std::memcpy(memory_.data() + cell(std::uint16_t(offset)), &zeros, sizeof zeros);
       }
       break;
     default:

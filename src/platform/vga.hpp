@@ -64,17 +64,15 @@ class Vga {
     return memory_[cell(offset)];
   }
   void write_window(std::uint16_t offset, std::uint8_t value) {
+    if (mode_ != 0x03) store(offset, value, sequencer_[seq_map_mask] & 0x0F, sequencer_[seq_memory_mode]);
+  }
+  // A word: the low byte at `offset`, the high byte at the next (wrapping at 64 KiB).
+  void write_window16(std::uint16_t offset, std::uint16_t value) {
     if (mode_ == 0x03) return;
     const unsigned map_mask = sequencer_[seq_map_mask] & 0x0F;
-    if (sequencer_[seq_memory_mode] & memory_mode_chain4) {
-      const unsigned plane = offset & 3;
-      if (map_mask & (1u << plane)) memory_[cell(offset & 0xFFFC) + plane] = value;
-      return;
-    }
-    std::uint8_t* planes = &memory_[cell(offset)];
-    for (unsigned plane = 0; plane < 4; ++plane) {
-      if (map_mask & (1u << plane)) planes[plane] = value;
-    }
+    const std::uint8_t memory_mode = sequencer_[seq_memory_mode];
+    store(offset, std::uint8_t(value), map_mask, memory_mode);
+    store(std::uint16_t(offset + 1), std::uint8_t(value >> 8), map_mask, memory_mode);
   }
 
   // The start of a vertical retrace: compose the frame just scanned (if `frame` is
@@ -101,6 +99,17 @@ class Vga {
   static constexpr std::uint8_t seq_memory_mode = 0x04;
   static constexpr std::uint8_t memory_mode_chain4 = 0x08;
 
+  void store(std::uint16_t offset, std::uint8_t value, unsigned map_mask, std::uint8_t memory_mode) {
+    if (memory_mode & memory_mode_chain4) {
+      const unsigned plane = offset & 3;
+      if (map_mask & (1u << plane)) memory_[cell(offset & 0xFFFC) + plane] = value;
+      return;
+    }
+    std::uint8_t* planes = memory_.data() + cell(offset);
+    for (unsigned plane = 0; plane < 4; ++plane) {
+      if (map_mask & (1u << plane)) planes[plane] = value;
+    }
+  }
   void write_crtc(std::uint8_t value);
   void write_dac(std::uint8_t value);
   void reset_dac();
