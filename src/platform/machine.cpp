@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -194,8 +195,9 @@ void Machine::run_due_events() {
       case Event::retrace_start: {
         const std::uint64_t frame = due.at / ticks_per_frame;
         const bool wanted = host_.wants_frame(frame);
-        vga.start_retrace(wanted ? &frame_ : nullptr);
-        if (wanted) host_.present_frame(frame, frame_);
+        if (wanted && !frame_) frame_ = std::make_unique<Frame>();
+        vga.start_retrace(wanted ? frame_.get() : nullptr);
+        if (wanted) host_.present_frame(frame, *frame_);
         scheduler_.arm(Event::retrace_start, due.at + ticks_per_frame);
         host_.retrace(frame, *this);
         break;

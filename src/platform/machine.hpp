@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -204,7 +205,8 @@ class Machine final : public Bus {
   };
   std::array<VectorCache, 8> vector_cache_{};
   std::vector<Routine> routines_;
-  Frame frame_;
+  // Made at the first frame the host asks for: most runs want none.
+  std::unique_ptr<Frame> frame_;
   bool power_off_requested_ = false;
   PowerOff power_off_{PowerOff::Cause::host_request, 0, {}};
   bool tracing_ = false;
