@@ -434,11 +434,34 @@ void Bus::window_write16(std::uint16_t segment, std::uint16_t offset, std::uint1
 }
 
 void Bus::copy_words(FarPointer to, FarPointer from, std::uint32_t words) {
-  for (std::uint32_t i = 0; i < words; ++i) {
-    write16(to.segment, to.offset, read16(from.segment, from.offset));
-    from.offset = std::uint16_t(from.offset + 2);
-    to.offset = std::uint16_t(to.offset + 2);
+  Machine& pc = machine_of(*this);
+  while (words > 0) {
+    std::uint32_t moved = pc.copy_to_window_quietly(to, from, words);
+    if (moved == 0) {
+      write16(to.segment, to.offset, read16(from.segment, from.offset));
+      moved = 1;
+    }
+    from.offset = std::uint16_t(from.offset + 2 * moved);
+    to.offset = std::uint16_t(to.offset + 2 * moved);
+    words -= moved;
   }
+}
+
+std::uint32_t Machine::copy_to_window_quietly(FarPointer to, FarPointer from, std::uint32_t words) {
+  const std::uint32_t target = to.linear();
+  const std::uint32_t source = from.linear();
+  if (target - window_start >= 0x10000 || source - window_start < 0x10000 || attention_at_ <= now_) return 0;
+  // Neither offset wraps, both bytes of every target word lie in the window and of
+  // every source word outside it, below 1 MiB.
+  const std::uint32_t source_room = source < window_start ? window_start - source : ConventionalMemory::size - source;
+  const std::uint32_t quiet = std::uint32_t(std::min<Ticks>((attention_at_ - now_ - 1) / display_access_ticks, words));
+  const std::uint32_t n = std::min({quiet, (0x10000u - to.offset) / 2, (0x10000u - from.offset) / 2,
+                                    (window_start + 0x10000 - target) / 2, source_room / 2});
+  if (n == 0) return 0;
+  now_ += n * display_access_ticks;
+  last_read_port_ = -1;
+  vga.write_window_bytes(std::uint16_t(target - window_start), memory.data() + source, 2 * n);
+  return n;
 }
 
 void Machine::display_access() {

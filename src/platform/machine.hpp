@@ -95,6 +95,10 @@ class Machine final : public Bus {
 
   // A display memory access made through the Bus: its time passes.
   void display_access();
+  // Of a copy of `words` words from conventional memory to the window, the first
+  // ones that end before the next event or interrupt, moved at once at their
+  // costs; how many (0: the next word is not such a move, or is not quiet).
+  std::uint32_t copy_to_window_quietly(FarPointer to, FarPointer from, std::uint32_t words);
 
   // The CPU's interrupt flag.
   void cli() { interrupts_enabled_ = false; }

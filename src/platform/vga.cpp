@@ -238,6 +238,13 @@ void Vga::write_dac(std::uint8_t value) {
   }
 }
 
+void Vga::write_window_bytes(std::uint16_t offset, const std::uint8_t* bytes, std::uint32_t count) {
+  if (mode_ == 0x03) return;
+  const unsigned map_mask = sequencer_[seq_map_mask] & 0x0F;
+  const std::uint8_t memory_mode = sequencer_[seq_memory_mode];
+  for (std::uint32_t i = 0; i < count; ++i) store(std::uint16_t(offset + i), bytes[i], map_mask, memory_mode);
+}
+
 void Vga::start_retrace(Frame* frame) {
   if (frame) compose(*frame);
   latched_start_ = start_address();

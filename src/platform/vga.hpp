@@ -75,6 +75,9 @@ class Vga {
     store(std::uint16_t(offset + 1), std::uint8_t(value >> 8), map_mask, memory_mode);
   }
 
+  // `count` bytes written one by one from `offset` on; offset + count <= 64 KiB.
+  void write_window_bytes(std::uint16_t offset, const std::uint8_t* bytes, std::uint32_t count);
+
   // The start of a vertical retrace: compose the frame just scanned (if `frame` is
   // not null), then latch the start address for the next one.
   void start_retrace(Frame* frame);
