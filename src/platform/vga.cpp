@@ -242,7 +242,16 @@ void Vga::write_window_bytes(std::uint16_t offset, const std::uint8_t* bytes, st
   if (mode_ == 0x03) return;
   const unsigned map_mask = sequencer_[seq_map_mask] & 0x0F;
   const std::uint8_t memory_mode = sequencer_[seq_memory_mode];
-  for (std::uint32_t i = 0; i < count; ++i) store(std::uint16_t(offset + i), bytes[i], map_mask, memory_mode);
+  if (!(memory_mode & memory_mode_chain4) || map_mask != 0x0F) {
+    for (std::uint32_t i = 0; i < count; ++i) store(std::uint16_t(offset + i), bytes[i], map_mask, memory_mode);
+    return;
+  }
+  // Chain 4 with every plane enabled: byte a goes to plane a & 3 at a & ~3.
+  std::uint8_t* const planes = memory_.data();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t a = offset + i;
+    planes[cell(std::uint16_t(a & 0xFFFC)) + (a & 3)] = bytes[i];
+  }
 }
 
 void Vga::start_retrace(Frame* frame) {
