@@ -138,7 +138,7 @@ TEST_F(TimerFixture, KeyboardInServiceHoldsBackItsNextByteButNotTheTimer) {
 // copy_words against the word moves it stands for, on two machines whose 25 kHz
 // handler changes the map mask at every interrupt: the same planes, memory, time
 // and interrupt times, across the window's end, an offset's wrap, a source in the
-// window and one past 1 MiB.
+// window, one past 1 MiB and a target off the planes' cells.
 TEST(Machine, CopyWordsIsItsWordMovesAtTheSameCostsAndInterruptPoints) {
   struct Case {
     FarPointer to, from;
@@ -147,6 +147,7 @@ TEST(Machine, CopyWordsIsItsWordMovesAtTheSameCostsAndInterruptPoints) {
       {{0xA000, 0}, {0x1000, 0}, 32000},      {{0xA000, 0xFFF0}, {0x1000, 0x11}, 40},
       {{0xAFF0, 0}, {0x1000, 0}, 0x100},      {{0x2000, 0}, {0xA000, 0x100}, 600},
       {{0xA000, 0x40}, {0xFFFF, 0x0008}, 80}, {{0x9FFF, 0x0FF8}, {0x1000, 0}, 30},
+      {{0xA000, 0x1233}, {0x1000, 0x5}, 77},
   };
   for (const Case& c : cases) {
     TestHost hosts[2];

@@ -246,12 +246,17 @@ void Vga::write_window_bytes(std::uint16_t offset, const std::uint8_t* bytes, st
     for (std::uint32_t i = 0; i < count; ++i) store(std::uint16_t(offset + i), bytes[i], map_mask, memory_mode);
     return;
   }
-  // Chain 4 with every plane enabled: byte a goes to plane a & 3 at a & ~3.
+  // Chain 4 with every plane enabled: byte a goes to plane a & 3 at a & ~3, so
+  // each aligned four fill one cell.
   std::uint8_t* const planes = memory_.data();
-  for (std::uint32_t i = 0; i < count; ++i) {
+  const auto one = [&](std::uint32_t i) {
     const std::uint32_t a = offset + i;
     planes[cell(std::uint16_t(a & 0xFFFC)) + (a & 3)] = bytes[i];
-  }
+  };
+  std::uint32_t i = 0;
+  for (; i < count && ((offset + i) & 3) != 0; ++i) one(i);
+  for (; i + 4 <= count; i += 4) std::memcpy(planes + cell(std::uint16_t(offset + i)), bytes + i, 4);
+  for (; i < count; ++i) one(i);
 }
 
 void Vga::start_retrace(Frame* frame) {
