@@ -1,7 +1,7 @@
 #pragma once
 
 // A freshly powered-on PC for every input, built each time in the same storage: a
-// new 1.9 MB object would cost more in page faults than most inputs cost in work,
+// new 1.4 MB object would cost more in page faults than most inputs cost in work,
 // and a machine kept from the input before would make a finding depend on it.
 
 #include <optional>

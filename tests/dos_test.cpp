@@ -85,6 +85,21 @@ TEST_F(DosFixture, ReadCountsTheBytesActuallyReadAndSeekRewinds) {
   }
 }
 
+TEST_F(DosFixture, ReadWrapsTheOffsetInItsSegmentAndTheAddressAt1MiB) {
+  struct Case {
+    std::uint16_t ds, dx;
+  } cases[] = {{0xFFFF, 0x000C}, {buffer_segment, 0xFFFC}};  // the name is opened from buffer_segment:0
+  for (const Case& c : cases) {
+    const std::uint16_t handle = open("DATA.BIN").ax;
+    ASSERT_EQ(call({.ax = 0x3F00, .bx = handle, .cx = 10, .dx = c.dx, .ds = c.ds}).ax, 10);
+    for (std::uint16_t i = 0; i < 10; ++i)
+      EXPECT_EQ(pc->memory.read8({c.ds, std::uint16_t(c.dx + i)}), '0' + i) << std::hex << c.ds << ":" << c.dx;
+    call({.ax = 0x3E00, .bx = handle});
+  }
+  EXPECT_EQ(pc->memory.read8({buffer_segment, 2}), '6') << "past FFFF: offset 0 of the same segment";
+  EXPECT_EQ(pc->memory.read8({0, 0}), '4') << "past FFFFF: address 0";
+}
+
 TEST_F(DosFixture, SeekCountsFromTheStartTheCurrentPositionOrTheEnd) {
   const std::uint16_t handle = open("DATA.BIN").ax;
   struct Case {

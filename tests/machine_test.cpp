@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "host/pc_keys.hpp"
@@ -132,6 +133,66 @@ TEST_F(TimerFixture, KeyboardInServiceHoldsBackItsNextByteButNotTheTimer) {
   pc.out8(0x20, 0x20);
   pc.in8(0x21);
   EXPECT_EQ(keyboard_interrupts(), 2);
+}
+
+// copy_words against the word moves it stands for, on two machines whose 25 kHz
+// handler changes the map mask at every interrupt: the same planes, memory, time
+// and interrupt times, across the window's end, an offset's wrap, a source in the
+// window, one past 1 MiB and a target off the planes' cells.
+TEST(Machine, CopyWordsIsItsWordMovesAtTheSameCostsAndInterruptPoints) {
+  struct Case {
+    FarPointer to, from;
+    std::uint32_t words;
+  } cases[] = {
+      {{0xA000, 0}, {0x1000, 0}, 32000},      {{0xA000, 0xFFF0}, {0x1000, 0x11}, 40},
+      {{0xAFF0, 0}, {0x1000, 0}, 0x100},      {{0x2000, 0}, {0xA000, 0x100}, 600},
+      {{0xA000, 0x40}, {0xFFFF, 0x0008}, 80}, {{0x9FFF, 0x0FF8}, {0x1000, 0}, 30},
+      {{0xA000, 0x1233}, {0x1000, 0x5}, 77},
+  };
+  for (const Case& c : cases) {
+    TestHost hosts[2];
+    std::vector<Ticks> interrupts[2];
+    std::unique_ptr<Machine> pcs[2];
+    for (int m = 0; m < 2; ++m) {
+      pcs[m] = testing::make_machine(hosts[m]);
+      Machine& pc = *pcs[m];
+      Registers mode{.ax = 0x0013};
+      pc.int10(mode);
+      for (std::uint32_t a = 0; a < 0x100000; ++a) pc.memory.data()[a] = std::uint8_t(a * 7 + (a >> 8));
+      for (std::uint16_t a = 0; a < 0x200; ++a) pc.write8(0xA000, a, std::uint8_t(a));
+      const FarPointer timer = pc.add_routine([&pc, &times = interrupts[m]] {
+        times.push_back(pc.now());
+        pc.out8(0x3C4, 0x02);
+        pc.out8(0x3C5, times.size() % 2 ? 0x05 : 0x0F);
+        pc.out8(0x20, 0x20);
+      });
+      pc.cli();
+      pc.memory.write_far_pointer({0, 0x20}, timer);
+      pc.out8(0x43, 0x36);
+      pc.out8(0x40, divisor_25khz & 0xFF);
+      pc.out8(0x40, divisor_25khz >> 8);
+      pc.sti();
+    }
+    pcs[0]->copy_words(c.to, c.from, c.words);
+    FarPointer to = c.to, from = c.from;
+    for (std::uint32_t i = 0; i < c.words; ++i) {
+      pcs[1]->write16(to.segment, to.offset, pcs[1]->read16(from.segment, from.offset));
+      to.offset = std::uint16_t(to.offset + 2);
+      from.offset = std::uint16_t(from.offset + 2);
+    }
+    const auto where = ::testing::Message() << std::hex << c.to.segment << ":" << c.to.offset;
+    EXPECT_EQ(pcs[0]->now(), pcs[1]->now()) << where;
+    EXPECT_EQ(interrupts[0], interrupts[1]) << where;
+    EXPECT_FALSE(interrupts[0].empty() && c.words > 1000) << where;
+    EXPECT_TRUE(std::equal(pcs[0]->memory.data(), pcs[0]->memory.data() + ConventionalMemory::size,
+                           pcs[1]->memory.data()))
+        << where;
+    bool same_planes = true;
+    for (int plane = 0; plane < 4; ++plane)
+      for (std::uint32_t a = 0; a < 0x10000; ++a)
+        same_planes &= pcs[0]->vga.plane_byte(plane, std::uint16_t(a)) == pcs[1]->vga.plane_byte(plane, std::uint16_t(a));
+    EXPECT_TRUE(same_planes) << where;
+  }
 }
 
 TEST(Machine, BiosTickAdvancesTimeOfDayAtPowerOn) {

@@ -1,5 +1,7 @@
 #include "graphics/picture.hpp"
 
+#include <algorithm>
+
 #include "graphics/vga_registers.hpp"
 #include "platform/bus.hpp"
 
@@ -14,11 +16,7 @@ constexpr std::uint16_t screen_row_bytes = 320;
 // `words` 16-bit moves from the picture's pixels at `from` to the screen at the
 // same offset.
 void copy_pixel_words(Bus& pc, std::uint16_t picture_block, std::uint16_t from, std::uint32_t words) {
-  for (std::uint32_t i = 0; i < words; ++i) {
-    const auto screen = std::uint16_t(from + 2 * i);
-    pc.write16(vga::display_segment, screen,
-               pc.read16(picture_block, std::uint16_t(picture_pixels_offset + screen)));
-  }
+  pc.copy_words({vga::display_segment, from}, {picture_block, std::uint16_t(picture_pixels_offset + from)}, words);
 }
 
 }  // namespace
@@ -26,25 +24,29 @@ void copy_pixel_words(Bus& pc, std::uint16_t picture_block, std::uint16_t from, 
 // Items are a literal byte, or 0xFF count value for a run. The stream has no end
 // marker: it ends with the item that fills the buffer. A run that would overflow
 // the buffer fills it to the end, and a stream that runs out of bytes stops where
-// it is; both are damaged.
+// it is; both are damaged. Both blocks are DOS memory blocks, in conventional
+// memory, so their bytes are reached directly.
 bool decode_picture(Bus& pc, std::uint16_t compressed_block, std::uint16_t picture_block,
                     std::uint16_t bytes_read) {
+  const std::uint8_t* const stream = pc.memory.data() + FarPointer{compressed_block, 0}.linear();
+  std::uint8_t* const picture = pc.memory.data() + FarPointer{picture_block, 0}.linear();
   std::uint32_t in = picture_file_header;
   std::uint32_t out = 0;
   while (out < picture_buffer_size) {
     if (in >= bytes_read) return false;
-    const std::uint8_t b = pc.read8(compressed_block, std::uint16_t(in++));
+    const std::uint8_t b = stream[in++];
     if (b != run_marker) {
-      pc.write8(picture_block, std::uint16_t(out++), b);
+      picture[out++] = b;
       continue;
     }
     if (in + 2 > bytes_read) return false;
-    const std::uint32_t count = pc.read8(compressed_block, std::uint16_t(in));
-    const std::uint8_t value = pc.read8(compressed_block, std::uint16_t(in + 1));
+    const std::uint32_t count = stream[in];
+    const std::uint8_t value = stream[in + 1];
     in += 2;
     const bool overflows = out + count > picture_buffer_size;
     const std::uint32_t end = overflows ? picture_buffer_size : out + count;
-    while (out < end) pc.write8(picture_block, std::uint16_t(out++), value);
+    std::fill(picture + out, picture + end, value);
+    out = end;
     if (overflows) return false;
   }
   return true;

@@ -1,5 +1,8 @@
 #include "platform/bios.hpp"
 
+#include <array>
+#include <cstring>
+
 #include "platform/io_ports.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/machine.hpp"
@@ -50,8 +53,15 @@ void Bios::set_mode(std::uint8_t mode) {
   pc_.vga.set_mode(mode);
   pc_.memory.write8(bda_video_mode, mode);
   if (mode == 0x03) {
-    for (std::uint16_t offset = 0; offset < text_screen_bytes; offset += 2)
-      pc_.memory.write16({text_screen_segment, offset}, std::uint16_t(text_attribute << 8 | ' '));
+    static constexpr auto blank_screen = [] {
+      std::array<std::uint8_t, text_screen_bytes> cells{};
+      for (std::size_t offset = 0; offset < cells.size(); offset += 2) {
+        cells[offset] = ' ';
+        cells[offset + 1] = text_attribute;
+      }
+      return cells;
+    }();
+    std::memcpy(pc_.memory.data() + FarPointer{text_screen_segment, 0}.linear(), blank_screen.data(), blank_screen.size());
   }
   set_cursor(0, 0);
   pc_.host().mode_set(mode);

@@ -4,7 +4,8 @@
 
 namespace dravel {
 
-// Every Bus is a Machine, so each call goes straight on to the machine's own.
+// Every Bus is a Machine, so each call goes straight on to the machine's own (the
+// display window's memory accesses are with the machine's).
 
 namespace {
 
@@ -18,19 +19,6 @@ void Bus::out8(std::uint16_t port, std::uint8_t value) { machine_of(*this).out8(
 void Bus::out16(std::uint16_t port, std::uint16_t value) { machine_of(*this).out16(port, value); }
 std::uint8_t Bus::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
   return machine_of(*this).poll(port, mask, want, limit);
-}
-
-std::uint8_t Bus::read8(std::uint16_t segment, std::uint16_t offset) {
-  return machine_of(*this).read8(segment, offset);
-}
-void Bus::write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  machine_of(*this).write8(segment, offset, value);
-}
-std::uint16_t Bus::read16(std::uint16_t segment, std::uint16_t offset) {
-  return machine_of(*this).read16(segment, offset);
-}
-void Bus::write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
-  machine_of(*this).write16(segment, offset, value);
 }
 
 void Bus::cli() { machine_of(*this).cli(); }

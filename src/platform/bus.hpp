@@ -34,10 +34,29 @@ class Bus {
   // Memory through segment:offset. The 64 KiB from A000:0000 is the VGA window
   // (display access cost); everything else is conventional memory, free of cost
   // and not an interrupt point.
-  std::uint8_t read8(std::uint16_t segment, std::uint16_t offset);
-  void write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
-  std::uint16_t read16(std::uint16_t segment, std::uint16_t offset);
-  void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+  std::uint8_t read8(std::uint16_t segment, std::uint16_t offset) {
+    const FarPointer p{segment, offset};
+    return in_display_window(p) ? window_read8(segment, offset) : memory.read8(p);
+  }
+  void write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    const FarPointer p{segment, offset};
+    if (in_display_window(p)) return window_write8(segment, offset, value);
+    memory.write8(p, value);
+  }
+  std::uint16_t read16(std::uint16_t segment, std::uint16_t offset) {
+    const FarPointer p{segment, offset};
+    return in_display_window(p) ? window_read16(segment, offset) : memory.read16(p);
+  }
+  void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+    const FarPointer p{segment, offset};
+    if (in_display_window(p)) return window_write16(segment, offset, value);
+    memory.write16(p, value);
+  }
+
+  // `words` moves of a word from `from` to `to`, each offset advancing by 2 and
+  // wrapping in its segment, as rep movsw makes them: each the read16 and write16
+  // it stands for, at the same costs and interrupt points.
+  void copy_words(FarPointer to, FarPointer from, std::uint32_t words);
 
   // The CPU's interrupt flag.
   void cli();
@@ -63,6 +82,14 @@ class Bus {
  protected:
   Bus() = default;
   ~Bus() = default;
+
+ private:
+  // Conventional memory is reached here; the window's accesses go to the machine.
+  static bool in_display_window(FarPointer p) { return p.linear() - 0xA0000u < 0x10000u; }
+  std::uint8_t window_read8(std::uint16_t segment, std::uint16_t offset);
+  void window_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+  std::uint16_t window_read16(std::uint16_t segment, std::uint16_t offset);
+  void window_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
 };
 
 }  // namespace dravel

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "platform/far_pointer.hpp"
@@ -22,6 +24,18 @@ class ConventionalMemory {
   void write16(FarPointer p, std::uint16_t v) {
     write8(p, v & 0xFF);
     write8({p.segment, std::uint16_t(p.offset + 1)}, v >> 8);
+  }
+  // `count` bytes from `from` to p onward, as byte writes at p.offset, p.offset + 1,
+  // ... would place them: the offset wraps within the segment, the address at 1 MiB.
+  void write_bytes(FarPointer p, const std::uint8_t* from, std::uint32_t count) {
+    while (count > 0) {
+      const std::uint32_t linear = p.linear();
+      const std::uint32_t run = std::min({count, 0x10000u - p.offset, size - linear});
+      std::memcpy(bytes_ + linear, from, run);
+      from += run;
+      count -= run;
+      p.offset = std::uint16_t(p.offset + run);
+    }
   }
   // A far address stored as two words, the offset first, as an interrupt vector
   // holds its handler's.

@@ -229,13 +229,20 @@ void Dos::close(Registers& r) {
 void Dos::read(Registers& r) {
   std::ifstream* f = file(r.bx);
   if (!f) return fail(r, DosError::invalid_handle);
-  std::vector<char> buffer(r.cx);
   f->clear();
-  f->read(buffer.data(), std::streamsize(buffer.size()));
-  const auto count = std::uint16_t(f->gcount());
+  const FarPointer to{r.ds, r.dx};
+  std::uint16_t count = 0;
+  if (std::uint32_t{r.dx} + r.cx <= 0x10000 && to.linear() + r.cx <= ConventionalMemory::size) {
+    // Neither the offset nor the address wraps: straight into memory.
+    f->read(reinterpret_cast<char*>(pc_.memory.data() + to.linear()), r.cx);
+    count = std::uint16_t(f->gcount());
+  } else {
+    std::vector<char> buffer(r.cx);
+    f->read(buffer.data(), std::streamsize(buffer.size()));
+    count = std::uint16_t(f->gcount());
+    pc_.memory.write_bytes(to, reinterpret_cast<const std::uint8_t*>(buffer.data()), count);
+  }
   f->clear();  // a short read leaves the stream usable, as a DOS handle is
-  for (std::uint16_t i = 0; i < count; ++i)
-    pc_.memory.write8({r.ds, std::uint16_t(r.dx + i)}, std::uint8_t(buffer[i]));
   r.ax = count;
 }
 

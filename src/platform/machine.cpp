@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -194,8 +195,9 @@ void Machine::run_due_events() {
       case Event::retrace_start: {
         const std::uint64_t frame = due.at / ticks_per_frame;
         const bool wanted = host_.wants_frame(frame);
-        vga.start_retrace(wanted ? &frame_ : nullptr);
-        if (wanted) host_.present_frame(frame, frame_);
+        if (wanted && !frame_) frame_ = std::make_unique<Frame>();
+        vga.start_retrace(wanted ? frame_.get() : nullptr);
+        if (wanted) host_.present_frame(frame, *frame_);
         scheduler_.arm(Event::retrace_start, due.at + ticks_per_frame);
         host_.retrace(frame, *this);
         break;
@@ -396,45 +398,75 @@ void Machine::port_changed(std::uint16_t port) {
 
 // ---- Memory ------------------------------------------------------------------------
 
+// The Bus reaches conventional memory itself and comes here for the VGA window.
 namespace {
 constexpr std::uint32_t window_start = 0xA0000;
-constexpr std::uint32_t window_end = 0xB0000;
-bool in_window(std::uint32_t linear) { return linear >= window_start && linear < window_end; }
+std::uint16_t window_offset(std::uint16_t segment, std::uint16_t offset) {
+  return std::uint16_t(FarPointer{segment, offset}.linear() - window_start);
+}
+Machine& machine_of(Bus& bus) { return static_cast<Machine&>(bus); }
 }  // namespace
 
-std::uint8_t Machine::read8(std::uint16_t segment, std::uint16_t offset) {
-  const FarPointer p{segment, offset};
-  if (!in_window(p.linear())) return memory.read8(p);
-  step(display_access_ticks);
-  last_read_port_ = -1;
-  return vga.read_window(std::uint16_t(p.linear() - window_start));
+std::uint8_t Bus::window_read8(std::uint16_t segment, std::uint16_t offset) {
+  Machine& pc = machine_of(*this);
+  pc.display_access();
+  return pc.vga.read_window(window_offset(segment, offset));
 }
 
-void Machine::write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  const FarPointer p{segment, offset};
-  if (!in_window(p.linear())) return memory.write8(p, value);
-  step(display_access_ticks);
-  last_read_port_ = -1;
-  vga.write_window(std::uint16_t(p.linear() - window_start), value);
+void Bus::window_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  Machine& pc = machine_of(*this);
+  pc.display_access();
+  pc.vga.write_window(window_offset(segment, offset), value);
 }
 
-std::uint16_t Machine::read16(std::uint16_t segment, std::uint16_t offset) {
-  const FarPointer p{segment, offset};
-  if (!in_window(p.linear())) return memory.read16(p);
-  step(display_access_ticks);
-  last_read_port_ = -1;
-  const auto window = std::uint16_t(p.linear() - window_start);
-  return std::uint16_t(vga.read_window(window) | vga.read_window(std::uint16_t(window + 1)) << 8);
+std::uint16_t Bus::window_read16(std::uint16_t segment, std::uint16_t offset) {
+  Machine& pc = machine_of(*this);
+  pc.display_access();
+  const std::uint16_t window = window_offset(segment, offset);
+  return std::uint16_t(pc.vga.read_window(window) | pc.vga.read_window(std::uint16_t(window + 1)) << 8);
 }
 
-void Machine::write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
-  const FarPointer p{segment, offset};
-  if (!in_window(p.linear())) return memory.write16(p, value);
+void Bus::window_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+  Machine& pc = machine_of(*this);
+  pc.display_access();
+  const std::uint16_t window = window_offset(segment, offset);
+  pc.vga.write_window16(window, value);
+}
+
+void Bus::copy_words(FarPointer to, FarPointer from, std::uint32_t words) {
+  Machine& pc = machine_of(*this);
+  while (words > 0) {
+    std::uint32_t moved = pc.copy_to_window_quietly(to, from, words);
+    if (moved == 0) {
+      write16(to.segment, to.offset, read16(from.segment, from.offset));
+      moved = 1;
+    }
+    from.offset = std::uint16_t(from.offset + 2 * moved);
+    to.offset = std::uint16_t(to.offset + 2 * moved);
+    words -= moved;
+  }
+}
+
+std::uint32_t Machine::copy_to_window_quietly(FarPointer to, FarPointer from, std::uint32_t words) {
+  const std::uint32_t target = to.linear();
+  const std::uint32_t source = from.linear();
+  if (target - window_start >= 0x10000 || source - window_start < 0x10000 || attention_at_ <= now_) return 0;
+  // Neither offset wraps, both bytes of every target word lie in the window and of
+  // every source word outside it, below 1 MiB.
+  const std::uint32_t source_room = source < window_start ? window_start - source : ConventionalMemory::size - source;
+  const std::uint32_t quiet = std::uint32_t(std::min<Ticks>((attention_at_ - now_ - 1) / display_access_ticks, words));
+  const std::uint32_t n = std::min({quiet, (0x10000u - to.offset) / 2, (0x10000u - from.offset) / 2,
+                                    (window_start + 0x10000 - target) / 2, source_room / 2});
+  if (n == 0) return 0;
+  now_ += n * display_access_ticks;
+  last_read_port_ = -1;
+  vga.write_window_bytes(std::uint16_t(target - window_start), memory.data() + source, 2 * n);
+  return n;
+}
+
+void Machine::display_access() {
   step(display_access_ticks);
   last_read_port_ = -1;
-  const auto window = std::uint16_t(p.linear() - window_start);
-  vga.write_window(window, std::uint8_t(value));
-  vga.write_window(std::uint16_t(window + 1), std::uint8_t(value >> 8));
 }
 
 // ---- Services ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,16 +80,21 @@ class Machine final : public Bus {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The Bus's accesses (bus.hpp says what each does), here with their bodies, so
-  // that the machine's own callers reach them without the Bus's forwarding.
+  // The Bus's port accesses (bus.hpp says what each does), here with their bodies,
+  // so that the machine's own callers reach them without the Bus's forwarding.
   std::uint8_t in8(std::uint16_t port);
   void out8(std::uint16_t port, std::uint8_t value);
   void out16(std::uint16_t port, std::uint16_t value);
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
-  std::uint8_t read8(std::uint16_t segment, std::uint16_t offset);
-  void write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
-  std::uint16_t read16(std::uint16_t segment, std::uint16_t offset);
-  void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+
+  // Memory is reached through the Bus's read8, write8, read16 and write16, inline
+  // for conventional memory; these two are their way into the VGA window.
+  // A display memory access made through the Bus: its time passes.
+  void display_access();
+  // Of a copy of `words` words from conventional memory to the window, the first
+  // ones that end before the next event or interrupt, moved at once at their
+  // costs; how many (0: the next word is not such a move, or is not quiet).
+  std::uint32_t copy_to_window_quietly(FarPointer to, FarPointer from, std::uint32_t words);
 
   // The CPU's interrupt flag.
   void cli() { interrupts_enabled_ = false; }
@@ -200,7 +206,8 @@ class Machine final : public Bus {
   };
   std::array<VectorCache, 8> vector_cache_{};
   std::vector<Routine> routines_;
-  Frame frame_;
+  // Made at the first frame the host asks for: most runs want none.
+  std::unique_ptr<Frame> frame_;
   bool power_off_requested_ = false;
   PowerOff power_off_{PowerOff::Cause::host_request, 0, {}};
   bool tracing_ = false;

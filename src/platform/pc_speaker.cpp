@@ -64,6 +64,7 @@ void PcSpeaker::write_port61(std::uint8_t value, Ticks now) {
 }
 
 void PcSpeaker::send_level(Ticks now) {
+  if (!audio_.enabled()) return;  // nobody listens
   if ((port61_ & cone_bit) == 0) {
     audio_.set_level(source_, 0, now);
     return;

@@ -8,9 +8,6 @@ namespace dravel {
 namespace {
 
 // Sequencer registers.
-constexpr std::uint8_t seq_map_mask = 0x02;
-constexpr std::uint8_t seq_memory_mode = 0x04;
-constexpr std::uint8_t memory_mode_chain4 = 0x08;
 
 // CRTC registers and bits.
 constexpr std::uint8_t crtc_horizontal_display_end = 0x01;
@@ -96,7 +93,8 @@ void Vga::set_mode(std::uint8_t mode) {
       // The BIOS clears the 64 KiB it can see through chain 4: bytes 0, 4, 8, ...
       // of every plane. The other three quarters keep what they held.
       for (std::size_t offset = 0; offset < plane_size; offset += 4) {
-        std::memset(&memory_[cell(std::uint16_t(offset))], 0, 4);
+        constexpr std::uint32_t zeros = 0;
+        std::memcpy(memory_.data() + cell(std::uint16_t(offset)), &zeros, sizeof zeros);
       }
       break;
     default:
@@ -240,28 +238,25 @@ void Vga::write_dac(std::uint8_t value) {
   }
 }
 
-std::uint8_t Vga::read_window(std::uint16_t offset) {
-  if (mode_ == 0x03) return 0xFF;  // text mode decodes B800, not A000
-  if (sequencer_[seq_memory_mode] & memory_mode_chain4) return memory_[cell(offset & 0xFFFC) + (offset & 3)];
-  return memory_[cell(offset)];
-}
-
-void Vga::write_window(std::uint16_t offset, std::uint8_t value) {
+void Vga::write_window_bytes(std::uint16_t offset, const std::uint8_t* bytes, std::uint32_t count) {
   if (mode_ == 0x03) return;
   const unsigned map_mask = sequencer_[seq_map_mask] & 0x0F;
-  if (sequencer_[seq_memory_mode] & memory_mode_chain4) {
-    const unsigned plane = offset & 3;
-    if (map_mask & (1u << plane)) memory_[cell(offset & 0xFFFC) + plane] = value;
+  const std::uint8_t memory_mode = sequencer_[seq_memory_mode];
+  if (!(memory_mode & memory_mode_chain4) || map_mask != 0x0F) {
+    for (std::uint32_t i = 0; i < count; ++i) store(std::uint16_t(offset + i), bytes[i], map_mask, memory_mode);
     return;
   }
-  std::uint8_t* planes = &memory_[cell(offset)];
-  if (map_mask == 0x0F) {
-    std::memset(planes, value, 4);
-    return;
-  }
-  for (unsigned plane = 0; plane < 4; ++plane) {
-    if (map_mask & (1u << plane)) planes[plane] = value;
-  }
+  // Chain 4 with every plane enabled: byte a goes to plane a & 3 at a & ~3, so
+  // each aligned four fill one cell.
+  std::uint8_t* const planes = memory_.data();
+  const auto one = [&](std::uint32_t i) {
+    const std::uint32_t a = offset + i;
+    planes[cell(std::uint16_t(a & 0xFFFC)) + (a & 3)] = bytes[i];
+  };
+  std::uint32_t i = 0;
+  for (; i < count && ((offset + i) & 3) != 0; ++i) one(i);
+  for (; i + 4 <= count; i += 4) std::memcpy(planes + cell(std::uint16_t(offset + i)), bytes + i, 4);
+  for (; i < count; ++i) one(i);
 }
 
 void Vga::start_retrace(Frame* frame) {

@@ -58,8 +58,25 @@ class Vga {
   // in `mask` keep their value; `now` when there is none.
   Ticks last_poll_before(std::uint8_t mask, Ticks now, Ticks until) const;
 
-  std::uint8_t read_window(std::uint16_t offset);
-  void write_window(std::uint16_t offset, std::uint8_t value);
+  std::uint8_t read_window(std::uint16_t offset) const {
+    if (mode_ == 0x03) return 0xFF;  // text mode decodes B800, not A000
+    if (sequencer_[seq_memory_mode] & memory_mode_chain4) return memory_[cell(offset & 0xFFFC) + (offset & 3)];
+    return memory_[cell(offset)];
+  }
+  void write_window(std::uint16_t offset, std::uint8_t value) {
+    if (mode_ != 0x03) store(offset, value, sequencer_[seq_map_mask] & 0x0F, sequencer_[seq_memory_mode]);
+  }
+  // A word: the low byte at `offset`, the high byte at the next (wrapping at 64 KiB).
+  void write_window16(std::uint16_t offset, std::uint16_t value) {
+    if (mode_ == 0x03) return;
+    const unsigned map_mask = sequencer_[seq_map_mask] & 0x0F;
+    const std::uint8_t memory_mode = sequencer_[seq_memory_mode];
+    store(offset, std::uint8_t(value), map_mask, memory_mode);
+    store(std::uint16_t(offset + 1), std::uint8_t(value >> 8), map_mask, memory_mode);
+  }
+
+  // `count` bytes written one by one from `offset` on; offset + count <= 64 KiB.
+  void write_window_bytes(std::uint16_t offset, const std::uint8_t* bytes, std::uint32_t count);
 
   // The start of a vertical retrace: compose the frame just scanned (if `frame` is
   // not null), then latch the start address for the next one.
@@ -81,7 +98,21 @@ class Vga {
   // Plane p's byte at offset a lives at memory_[4a + p]: the four bytes the CRTC
   // fetches together, and the four planes a Map Mask 0x0F write fills, are adjacent.
   static constexpr std::size_t cell(std::uint16_t offset) { return std::size_t{offset} * 4; }
+  static constexpr std::uint8_t seq_map_mask = 0x02;
+  static constexpr std::uint8_t seq_memory_mode = 0x04;
+  static constexpr std::uint8_t memory_mode_chain4 = 0x08;
 
+  void store(std::uint16_t offset, std::uint8_t value, unsigned map_mask, std::uint8_t memory_mode) {
+    if (memory_mode & memory_mode_chain4) {
+      const unsigned plane = offset & 3;
+      if (map_mask & (1u << plane)) memory_[cell(offset & 0xFFFC) + plane] = value;
+      return;
+    }
+    std::uint8_t* planes = memory_.data() + cell(offset);
+    for (unsigned plane = 0; plane < 4; ++plane) {
+      if (map_mask & (1u << plane)) planes[plane] = value;
+    }
+  }
   void write_crtc(std::uint8_t value);
   void write_dac(std::uint8_t value);
   void reset_dac();

@@ -17,7 +17,7 @@ constexpr std::uint32_t offset_bits = 0x01FFFF00;
 std::uint32_t offset_of(std::uint32_t position) { return (position & offset_bits) >> 8; }
 
 // Entry s of table v: 128 + (s - 128) * v / 64, rounded to nearest, ties to even.
-std::uint8_t scaled(int s, int v) {
+constexpr std::uint8_t scaled(int s, int v) {
   const int n = (s - 128) * v;
   int q = n >> 6;  // floor
   const int r = n & 63;
@@ -46,8 +46,13 @@ inline std::uint16_t mix_channel(const std::uint8_t* memory, const PlayerData& p
 }  // namespace
 
 void build_volume_tables(PlayerData& player) {
-  for (int v = 0; v <= max_volume; ++v)
-    for (int s = 0; s < 256; ++s) player.volume_tables[v * volume_table_size + s] = scaled(s, v);
+  static constexpr auto tables = [] {
+    decltype(PlayerData::volume_tables) t{};
+    for (int v = 0; v <= max_volume; ++v)
+      for (int s = 0; s < 256; ++s) t[std::size_t(v * volume_table_size + s)] = scaled(s, v);
+    return t;
+  }();
+  player.volume_tables = tables;
 }
 
 void mix_sample(Bus& pc, PlayerData& player) {

@@ -17,8 +17,8 @@ namespace dravel {
 namespace {
 
 void save_text_screen(Bus& pc, ShowData& show) {
-  for (std::uint16_t i = 0; i < show.saved_text_screen.size(); ++i)
-    show.saved_text_screen[i] = pc.read8(text_screen_segment, i);
+  pc.copy_words(pc.memory.far_pointer_to(show.saved_text_screen.data()), {text_screen_segment, 0},
+                std::uint32_t(show.saved_text_screen.size() / 2));
 
   Registers cursor{.ax = 0x0300, .bx = 0x0000};  // read cursor position, page 0
   pc.int10(cursor);
@@ -31,8 +31,8 @@ void restore_text_screen(Bus& pc, const ShowData& show) {
   Registers mode{.ax = 0x0003};
   pc.int10(mode);
 
-  for (std::uint16_t i = 0; i < show.saved_text_screen.size(); ++i)
-    pc.write8(text_screen_segment, i, show.saved_text_screen[i]);
+  pc.copy_words({text_screen_segment, 0}, pc.memory.far_pointer_to(show.saved_text_screen.data()),
+                std::uint32_t(show.saved_text_screen.size() / 2));
 
   Registers cursor{.ax = 0x0200, .bx = 0x0000};  // set cursor position, page 0
   cursor.set_dh(show.saved_cursor_row);
