@@ -10,16 +10,8 @@ set -uo pipefail
 
 build=$(realpath "$1")
 prefix=${2#/}
-for tool in cpack dpkg-deb dpkg-shlibdeps groff desktop-file-validate; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL $1"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../tests/script_checks.sh"
+skip_without cpack dpkg-deb dpkg-shlibdeps groff desktop-file-validate
 
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
@@ -66,5 +58,4 @@ check_page "$root/share/man/man1/dravel-play.1.gz" "$root/bin/dravel-play"
 status=$?
 [ "$status" -eq 0 ] || fail "packaged dravel: status $status: $(tail -3 "$work/show.out")"
 
-((failures == 0)) && echo "package $(basename "$deb"): as expected"
-exit $((failures > 0))
+finish "package $(basename "$deb")"

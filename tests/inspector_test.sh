@@ -11,24 +11,13 @@ set -uo pipefail
 
 dravel=$(realpath "$1")
 data=$(realpath "$2")
-for tool in xvfb-run ffmpeg xdotool; do
-  if ! command -v $tool >/dev/null; then
-    echo "$tool missing: skipped"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/script_checks.sh"
+skip_without xvfb-run ffmpeg xdotool
 if ! "$dravel" --help | grep -q "F1 opens the inspector"; then
   echo "built without the inspector: skipped"
   exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
-failures=0
-fail() {
-  echo "FAIL $1"
-  failures=$((failures + 1))
-}
 
 # The phone list holds still from about frame 9940 to 10600: the picture is the
 # same in both grabs whatever the timing.
@@ -101,8 +90,4 @@ elapsed=$(cat "$work/elapsed_ms" 2>/dev/null || echo 0)
 # Without the seek, 5100 frames would take 73 s of real time.
 [ "$elapsed" -le 20000 ] || fail "the seek to frame 5000 and 100 frames took ${elapsed} ms"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "inspector: all passed"
+finish "inspector"

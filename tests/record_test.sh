@@ -8,17 +8,8 @@ set -uo pipefail
 
 dravel=$(realpath "$1")
 data=$(realpath "$2")
-if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
-  echo "ffmpeg missing: skipped"
-  exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL $1"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/script_checks.sh"
+skip_without ffmpeg ffprobe
 
 # Esc at frame 140: the title scene ends at once, so the run is 140 frames.
 for n in 1 2; do
@@ -53,8 +44,4 @@ status=$?
 grep -q "needs ffmpeg" <<<"$out" && [ "$(grep -c . <<<"$out")" -eq 1 ] || fail "without ffmpeg: $out"
 [ ! -e "$work/none.mp4" ] || fail "without ffmpeg: a file was written"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "recording: all passed"
+finish "recording"

@@ -10,17 +10,8 @@ set -uo pipefail
 
 dravel=$(realpath "$1")
 data=$(realpath "$2")
-if ! command -v jq >/dev/null; then
-  echo "jq missing: skipped"
-  exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL $1"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/script_checks.sh"
+skip_without jq
 
 run() {  # NAME EXTRA-OPTIONS...
   local name=$1
@@ -73,8 +64,4 @@ status=$?
 [ "$status" -eq 1 ] && grep -q "cannot write the trace" <<<"$out" && ! grep -q "Select Sound" <<<"$out" ||
   fail "unwritable trace: status $status, output: $out"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "trace: all passed"
+finish "trace"

@@ -10,18 +10,9 @@ set -uo pipefail
 
 dravel=$(realpath "$1")
 data=$(realpath "$2")
-if ! command -v xvfb-run >/dev/null || ! command -v ffmpeg >/dev/null; then
-  echo "xvfb-run or ffmpeg missing: skipped"
-  exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/script_checks.sh"
+skip_without xvfb-run ffmpeg
 export SDL_AUDIODRIVER=dummy
-failures=0
-fail() {
-  echo "FAIL $1"
-  failures=$((failures + 1))
-}
 
 # No display.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$dravel" --keys 36 --data "$data" </dev/null 2>&1)
@@ -66,8 +57,4 @@ status2=$(cat "$work/status2" 2>/dev/null)
 [ "$status2" = 130 ] || fail "SIGINT: status '$status2', expected 130"
 grep -q "Ctrl-C" "$work/err2" 2>/dev/null || fail "SIGINT: no message saying why the run ended"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "window front end: all passed"
+finish "window front end"
