@@ -81,13 +81,8 @@ std::vector<KeyStroke> parse_keys(std::string_view text) {
   return keys;
 }
 
-// One option of `dravel` and what it does to the command line.
-struct OptionRule {
-  OptionSpec spec;
-  void (*apply)(CommandLine&, std::string_view value);
-};
-
-constexpr OptionRule option_rules[] = {
+// The options of `dravel`.
+constexpr OptionRule<CommandLine> option_rules[] = {
     {{.name = "help", .short_name = 'h'},
      [](CommandLine& c, std::string_view) { c.action = CommandLine::Action::help; }},
     {{.name = "version"}, [](CommandLine& c, std::string_view) { c.action = CommandLine::Action::version; }},
@@ -147,19 +142,17 @@ CommandLine error(std::string message) {
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments) {
-  std::vector<OptionSpec> specs;
-  for (const OptionRule& rule : option_rules) specs.push_back(rule.spec);
-  ParsedArguments parsed = parse_arguments(specs, arguments);
+  ParsedArguments parsed = parse_arguments(option_rules, arguments);
   if (!parsed.error.empty()) return error(parsed.error);
 
   // In the order given, so that --help is taken up to the first wrong value.
   CommandLine command_line;
   for (const ParsedArguments::Option& option : parsed.options) {
-    const OptionRule& rule = option_rules[option.spec];
+    const OptionRule<CommandLine>& rule = option_rules[option.form];
     try {
       rule.apply(command_line, option.value);
     } catch (const BadValue& bad) {
-      return error("--" + std::string(rule.spec.name) + " '" + option.value + "': " + bad.why);
+      return error("--" + std::string(rule.form.name) + " '" + option.value + "': " + bad.why);
     }
     if (command_line.action != CommandLine::Action::run) return {command_line.action, {}, {}};
   }

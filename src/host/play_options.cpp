@@ -26,13 +26,8 @@ std::uint8_t parse_rate(std::string_view text) {
   throw BadValue{"--rate takes 8, 10, 14, 16, 20 or 25 (7 for the speaker)"};
 }
 
-// One option of `dravel-play` and what it does to the command line.
-struct OptionRule {
-  OptionSpec spec;
-  void (*apply)(PlayCommandLine&, std::string_view value);
-};
-
-constexpr OptionRule option_rules[] = {
+// The options of `dravel-play`.
+constexpr OptionRule<PlayCommandLine> option_rules[] = {
     {{.name = "help", .short_name = 'h'},
      [](PlayCommandLine& c, std::string_view) { c.action = PlayCommandLine::Action::help; }},
     {{.name = "info"}, [](PlayCommandLine& c, std::string_view) { c.options.info = true; }},
@@ -67,15 +62,13 @@ bool all_digits(std::string_view text) {
 }  // namespace
 
 PlayCommandLine parse_play_command_line(std::span<const std::string_view> arguments) {
-  std::vector<OptionSpec> specs;
-  for (const OptionRule& rule : option_rules) specs.push_back(rule.spec);
-  ParsedArguments parsed = parse_arguments(specs, arguments);
+  ParsedArguments parsed = parse_arguments(option_rules, arguments);
   if (!parsed.error.empty()) return error(parsed.error);
 
   PlayCommandLine command_line;
   for (const ParsedArguments::Option& option : parsed.options) {
     try {
-      option_rules[option.spec].apply(command_line, option.value);
+      option_rules[option.form].apply(command_line, option.value);
     } catch (const BadValue& bad) {
       return error(bad.why);
     }
