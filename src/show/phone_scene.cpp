@@ -20,7 +20,6 @@ constexpr std::uint8_t first_picture_entry = 16;
 constexpr int entries_per_frame = 2;
 constexpr int fade_frames = 120;  // entries 16 to 255, two a frame
 constexpr std::uint8_t text_colour = 15;
-constexpr std::uint8_t notes_to_wait = 8;  // tested on the counter's low byte
 
 // Row × 320 + column of each line of the list.
 constexpr std::array<std::uint16_t, 6> line_positions{6432, 10888, 15368, 19848, 32024, 36488};
@@ -67,7 +66,7 @@ bool phone_scene(Bus& pc, ShowData& show, PlayerData& player) {
   FarPointer text = pc.memory.far_pointer_to(show.PhoneList.data());
   for (std::uint16_t position : line_positions) text = draw_text_shadowed(pc, font, text, position);
 
-  while (std::uint8_t(player.NoteCounter & 0xFF) != notes_to_wait)
+  while (std::uint8_t(player.NoteCounter & 0xFF) != phone_list_end_count)
     if (esc_pressed(pc)) return true;
   player.NoteCounter = 0;
 

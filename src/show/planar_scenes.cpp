@@ -19,7 +19,6 @@ namespace {
 // Scroller scene.
 constexpr std::uint16_t scroller_split_scan_line = 64;  // the band is 32 pixel rows
 constexpr std::array<std::uint16_t, 4> vertical_bar_positions{8006, 8026, 8046, 8066};  // line 100
-constexpr std::uint16_t scroller_end_count = 34;
 
 // Credits scene.
 constexpr std::uint16_t credits_split_scan_line = 336;
@@ -32,8 +31,6 @@ constexpr std::uint16_t stripe_bytes = 400;
 constexpr std::uint16_t made_by_position = 35 * 80 + 4;
 constexpr std::array<std::uint16_t, 5> credit_line_positions{5204, 6324, 7444, 9684, 10804};
 constexpr std::array<std::uint16_t, 4> slanted_bar_origins{0, 640, 1280, 1920};  // lines 0, 8, 16, 24
-constexpr std::uint16_t credits_end_count = 12;
-constexpr unsigned credits_end_channel = 2;
 constexpr std::uint8_t fade_steps = 60;
 
 void set_entry(Bus& pc, std::uint8_t entry, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

@@ -10,8 +10,14 @@ class Bus;
 struct PlayerData;
 struct ShowData;
 
+// What the two scenes wait for: the scroller for NoteCounter at 34, the credits
+// for 12 with channel 2's level down to 0.
+inline constexpr std::uint16_t scroller_end_count = 34;
+inline constexpr std::uint16_t credits_end_count = 12;
+inline constexpr unsigned credits_end_channel = 2;
+
 // Scene 2: the large scroller over four upright level bars, until NoteCounter is
-// seen at 34 (false) or Esc (true).
+// seen at scroller_end_count (false) or Esc (true).
 bool scroller_scene(Bus& pc, ShowData& show, PlayerData& player);
 
 // Scene 4: the credits panel with four slanted level bars, then its fade-out. Ends

@@ -5,18 +5,12 @@
 #include <string_view>
 
 #include "player/player_data.hpp"
+#include "show/phone_scene.hpp"
+#include "show/planar_scenes.hpp"
+#include "show/title_scene.hpp"
 
 namespace dravel {
 namespace {
-
-// The tests of the scenes' loops: the title scene draws its next line when the
-// count is 1 (and resets it), the phone list compares the count's low byte, and
-// the credits also wait for channel 2's level bar to fall to 0.
-constexpr std::uint16_t title_next_line_count = 1;
-constexpr std::uint16_t scroller_end_count = 34;
-constexpr std::uint8_t phone_list_end_count = 8;
-constexpr std::uint16_t credits_end_count = 12;
-constexpr unsigned credits_end_channel = 2;
 
 std::string number(unsigned value) { return std::to_string(value); }
 
