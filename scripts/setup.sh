@@ -31,7 +31,7 @@ mode=$1
 build_dir=${BUILD_DIR:-build}
 jobs=${JOBS:-$(nproc)}
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+source scripts/packages.sh
 
 # The sanitizer and fuzzer runtime of the system's clang, where the release packages
 # it apart from clang (libclang-rt-N-dev); elsewhere clang brings it itself.
@@ -43,40 +43,16 @@ clang_runtime() {
   [ -n "$version" ] && apt-cache show "libclang-rt-$version-dev" >/dev/null 2>&1 && echo "libclang-rt-$version-dev"
 }
 
-updated=false
-install() {
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-      echo "scripts/setup.sh: packages missing; as root, run: apt-get install $*" >&2
-      exit 1
-    fi
-    sudo=(sudo)
-  fi
-  echo "Installing: $*"
-  if ! $updated; then
-    "${sudo[@]}" apt-get update -qq
-    updated=true
-  fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes apt-get install -y -qq "$@" >/dev/null
-}
-
-install_missing() {
-  local missing=() package
-  for package in "$@"; do installed "$package" || missing+=("$package"); done
-  ((${#missing[@]} == 0)) || install "${missing[@]}"
-}
-
 if ! command -v dpkg-query >/dev/null; then
   echo "scripts/setup.sh: not a Debian system; installing nothing (the Debian packages: ${packages[*]})"
 else
   runtime=""
   [ "$mode" = show ] || runtime=$(clang_runtime) || true
-  install_missing "${packages[@]}" $runtime
+  install_missing "${packages[@]}" $runtime || exit 1
   # A clang installed just now tells its runtime only now.
   if [ "$mode" = test ] && [ -z "$runtime" ]; then
     runtime=$(clang_runtime) || true
-    install_missing $runtime
+    install_missing $runtime || exit 1
   fi
 fi
 

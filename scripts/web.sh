@@ -24,24 +24,7 @@ jobs=${JOBS:-$(nproc)}
 out=build-web
 console_font=FullGreek-VGA16.psf.gz # a VGA font that has nearly all of code page 437
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-
-# Installs the packages not yet installed; false (having said why) when it cannot.
-install_missing() {
-  local missing=() sudo=()
-  for package in "$@"; do installed "$package" || missing+=("$package"); done
-  ((${#missing[@]} > 0)) || return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-      echo "scripts/web.sh: packages missing; as root, run: apt-get install ${missing[*]}" >&2
-      return 1
-    fi
-    sudo=(sudo)
-  fi
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes apt-get install -y -qq "${missing[@]}" >/dev/null
-}
+source scripts/packages.sh
 
 build_page() {
   install_missing emscripten g++ cmake make pkg-config libpng-dev libsamplerate0-dev || exit 1
