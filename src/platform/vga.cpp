@@ -7,8 +7,6 @@ namespace dravel {
 
 namespace {
 
-// Sequencer registers.
-
 // CRTC registers and bits.
 constexpr std::uint8_t crtc_horizontal_display_end = 0x01;
 constexpr std::uint8_t crtc_overflow = 0x07;
