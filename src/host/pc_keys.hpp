@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host.hpp"
+#include "platform/key_stroke.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace dravel {
 
@@ -12,7 +13,7 @@ class Machine;
 // Set-1 make codes of the keys the front ends name themselves. The break code is
 // the make code with bit 7 set.
 namespace scan_code {
-inline constexpr std::uint8_t esc = 0x01;
+inline constexpr std::uint8_t esc = scan_esc;
 inline constexpr std::uint8_t backspace = 0x0E;
 inline constexpr std::uint8_t tab = 0x0F;
 inline constexpr std::uint8_t enter = 0x1C;
