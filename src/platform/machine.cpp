@@ -306,13 +306,17 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 
 // ---- Ports -------------------------------------------------------------------------
 
+inline std::uint8_t Machine::read_port(std::uint16_t port) {
+  using Devices = decltype(bus_devices());
+  static constexpr auto reads = port_reads<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
+  return reads[port_device_[port]](*this, port, last_read_stable_until_);
+}
+
 std::uint8_t Machine::in8(std::uint16_t port) {
   const bool polling = last_read_port_ == port;
   step(port_access_ticks);
   if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
-  using Devices = decltype(bus_devices());
-  static constexpr auto reads = port_reads<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
-  const std::uint8_t value = reads[port_device_[port]](*this, port, last_read_stable_until_);
+  const std::uint8_t value = read_port(port);
   if (tracing_) record(port, value, false);
   last_read_port_ = port;
   return value;
@@ -329,9 +333,7 @@ std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t w
     const Ticks landing = vga.last_poll_before(mask, now_, std::min(attention_at_, scheduler_.earliest()));
     if (landing == now_) continue;
     now_ = landing;
-    using Devices = decltype(bus_devices());
-    static constexpr auto reads_of = port_reads<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
-    value = reads_of[port_device_[port]](*this, port, last_read_stable_until_);
+    value = read_port(port);
     if ((value & mask) == want) return value;
   }
 }

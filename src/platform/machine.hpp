@@ -168,6 +168,8 @@ class Machine final : public Bus {
   void run_event(Event e);
   void deliver_interrupts();
   void run_interrupt(int irq);
+  // The chip's answer (and its promise, into last_read_stable_until_) or its write.
+  std::uint8_t read_port(std::uint16_t port);
   void write_port(std::uint16_t port, std::uint8_t value);
   // Out of line, away from the accesses' common path.
   [[gnu::noinline]] void skip_polls();
