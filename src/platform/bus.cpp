@@ -14,9 +14,6 @@ const Machine& machine_of(const Bus& bus) { return static_cast<const Machine&>(b
 
 }  // namespace
 
-std::uint8_t Bus::in8(std::uint16_t port) { return machine_of(*this).in8(port); }
-void Bus::out8(std::uint16_t port, std::uint8_t value) { machine_of(*this).out8(port, value); }
-void Bus::out16(std::uint16_t port, std::uint16_t value) { machine_of(*this).out16(port, value); }
 std::uint8_t Bus::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
   return machine_of(*this).poll(port, mask, want, limit);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/conventional_memory.hpp"
 #include "platform/far_pointer.hpp"
 #include "platform/registers.hpp"
+#include "platform/virtual_time.hpp"
 
 namespace dravel {
 
@@ -13,8 +15,10 @@ namespace dravel {
 // DOS services. Each port, display memory and service access costs virtual time
 // and is a point where a due interrupt is taken.
 //
-// The Machine is the only Bus. The calls are plain member functions, defined with
-// the machine: no virtual dispatch on the paths that every port access takes.
+// The Machine is the only Bus. The bus keeps the CPU's side of an access: the
+// clock, when the machine must next look at its events and interrupt lines, and
+// which chip answers each port. So a port access is inline where the system's code
+// makes it, and reaches the machine only when an event is due or tracing is on.
 class Bus {
  public:
   Bus(const Bus&) = delete;
@@ -22,9 +26,34 @@ class Bus {
 
   // I/O ports. A 16-bit write sends the low byte to `port` and the high byte to
   // `port` + 1, as the ISA bus does.
-  std::uint8_t in8(std::uint16_t port);
-  void out8(std::uint16_t port, std::uint8_t value);
-  void out16(std::uint16_t port, std::uint16_t value);
+  std::uint8_t in8(std::uint16_t port) {
+    const bool polling = last_read_port_ == port;
+    step(port_access_ticks);
+    // The same port again with nothing in between (an interrupt taken in the step
+    // ends it), and the last read promised its value until later: a polling loop.
+    if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
+    const std::uint8_t value = port_reads_[port_device_[port]](*this, port, last_read_stable_until_);
+    if (tracing_) record(port, value, false);
+    last_read_port_ = port;
+    return value;
+  }
+  void out8(std::uint16_t port, std::uint8_t value) {
+    step(port_access_ticks);
+    port_writes_[port_device_[port]](*this, port, value);
+    if (tracing_) record(port, value, true);
+    last_read_port_ = -1;
+  }
+  void out16(std::uint16_t port, std::uint16_t value) {
+    step(port_access_ticks);
+    const auto high_port = std::uint16_t(port + 1);
+    port_writes_[port_device_[port]](*this, port, std::uint8_t(value));
+    port_writes_[port_device_[high_port]](*this, high_port, std::uint8_t(value >> 8));
+    if (tracing_) {
+      record(port, std::uint8_t(value), true);
+      record(high_port, std::uint8_t(value >> 8), true);
+    }
+    last_read_port_ = -1;
+  }
   // Reads `port` until (value & mask) == want, or `limit` times when that is not 0;
   // the last value read. Every read costs its time and is an interrupt point, as a
   // loop of in8 would make it; the machine skips the reads that cannot see the
@@ -80,10 +109,42 @@ class Bus {
   ConventionalMemory memory;
 
  protected:
-  Bus() = default;
+  // A chip's answer to a read of `port`, with until when a read keeps that value
+  // (now: no promise); a chip's take of a write.
+  using PortRead = std::uint8_t (*)(Bus&, std::uint16_t port, Ticks& stable_until);
+  using PortWrite = void (*)(Bus&, std::uint16_t port, std::uint8_t value);
+
+  Bus(const PortRead* port_reads, const PortWrite* port_writes)
+      : port_reads_(port_reads), port_writes_(port_writes) {}
   ~Bus() = default;
 
+  // An access's time passes; when attention_at_ has come, the machine runs its due
+  // events and takes a due interrupt.
+  void step(Ticks cost) {
+    now_ += cost;
+    if (now_ >= attention_at_) attend();
+  }
+
+  Ticks now_ = 0;
+  // The next event's time, or 0 while an interrupt or a power-off waits to be
+  // taken: one comparison at each access.
+  Ticks attention_at_ = 0;
+  bool tracing_ = false;
+  // The last port read with nothing after it, and until when its value holds.
+  std::int32_t last_read_port_ = -1;
+  Ticks last_read_stable_until_ = 0;
+  // Each port's chip: its place in the tables of reads and writes.
+  std::array<std::uint8_t, 0x10000> port_device_{};
+  const PortRead* const port_reads_;
+  const PortWrite* const port_writes_;
+
  private:
+  // The machine's side, out of line: the events and interrupts, the idle skip of a
+  // polling loop, and the trace.
+  [[gnu::noinline]] void attend();
+  [[gnu::noinline]] void skip_polls();
+  [[gnu::noinline]] void record(std::uint16_t port, std::uint8_t value, bool write);
+
   // Conventional memory is reached here; the window's accesses go to the machine.
   static bool in_display_window(FarPointer p) { return p.linear() - 0xA0000u < 0x10000u; }
   std::uint8_t window_read8(std::uint16_t segment, std::uint16_t offset);

@@ -36,13 +36,14 @@ constexpr auto no_promise = [](const Machine& pc, std::uint16_t) { return pc.now
 
 // Each device's read (which also records until when the value holds) and write as
 // plain functions, one table entry per place in the list: an access is one indexed
-// call, and each entry has its device's handlers inlined.
-using PortRead = std::uint8_t (*)(Machine&, std::uint16_t, Ticks& stable_until);
-using PortWrite = void (*)(Machine&, std::uint16_t, std::uint8_t);
+// call, and each entry has its device's handlers inlined. Every Bus is a Machine.
+using PortRead = std::uint8_t (*)(Bus&, std::uint16_t, Ticks& stable_until);
+using PortWrite = void (*)(Bus&, std::uint16_t, std::uint8_t);
 
 template <typename Devices, std::size_t... place>
 constexpr std::array<PortRead, sizeof...(place)> port_reads(std::index_sequence<place...>) {
-  return {[](Machine& pc, std::uint16_t port, Ticks& stable_until) {
+  return {[](Bus& bus, std::uint16_t port, Ticks& stable_until) {
+    Machine& pc = static_cast<Machine&>(bus);
     const auto& device = std::get<place>(Devices{});
     const std::uint8_t value = device.read(pc, port);
     stable_until = device.stable_until(pc, port);
@@ -52,7 +53,9 @@ constexpr std::array<PortRead, sizeof...(place)> port_reads(std::index_sequence<
 
 template <typename Devices, std::size_t... place>
 constexpr std::array<PortWrite, sizeof...(place)> port_writes(std::index_sequence<place...>) {
-  return {[](Machine& pc, std::uint16_t port, std::uint8_t value) { std::get<place>(Devices{}).write(pc, port, value); }...};
+  return {[](Bus& bus, std::uint16_t port, std::uint8_t value) {
+    std::get<place>(Devices{}).write(static_cast<Machine&>(bus), port, value);
+  }...};
 }
 
 }  // namespace
@@ -135,7 +138,20 @@ constexpr auto Machine::bus_devices() {
   };
 }
 
-Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)), host_(host) {
+const PortRead* Machine::port_read_table() {
+  using Devices = decltype(bus_devices());
+  static constexpr auto reads = port_reads<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
+  return reads.data();
+}
+
+const PortWrite* Machine::port_write_table() {
+  using Devices = decltype(bus_devices());
+  static constexpr auto writes = port_writes<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
+  return writes.data();
+}
+
+Machine::Machine(MachineConfig config, Host& host)
+    : Bus(port_read_table(), port_write_table()), config_(std::move(config)), host_(host) {
   config_.memory_kib = std::clamp<std::uint16_t>(config_.memory_kib, 128, 640);
   decode_ports();
   power_on();
@@ -156,12 +172,9 @@ void Machine::power_on() {
 
 // ---- Time, events and interrupts -----------------------------------------------
 
-inline void Machine::step(Ticks cost) {
-  now_ += cost;
-  if (now_ >= attention_at_) attend();
-}
-
 // Out of line, so the accesses that find nothing due stay small.
+void Bus::attend() { static_cast<Machine&>(*this).attend(); }
+
 void Machine::attend() {
   if (now_ >= scheduler_.earliest()) run_due_events();
   if (interrupts_enabled_ && pic.deliverable() >= 0) deliver_interrupts();
@@ -306,22 +319,6 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 
 // ---- Ports -------------------------------------------------------------------------
 
-inline std::uint8_t Machine::read_port(std::uint16_t port) {
-  using Devices = decltype(bus_devices());
-  static constexpr auto reads = port_reads<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
-  return reads[port_device_[port]](*this, port, last_read_stable_until_);
-}
-
-std::uint8_t Machine::in8(std::uint16_t port) {
-  const bool polling = last_read_port_ == port;
-  step(port_access_ticks);
-  if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
-  const std::uint8_t value = read_port(port);
-  if (tracing_) record(port, value, false);
-  last_read_port_ = port;
-  return value;
-}
-
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
   for (std::uint32_t reads = 1;; ++reads) {
     std::uint8_t value = in8(port);
@@ -341,38 +338,19 @@ std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t w
 // The same port again with nothing in between, and the last read promised its
 // value until later: a polling loop. Jump to when the value can change, or to the
 // next event if that is sooner.
+void Bus::skip_polls() { static_cast<Machine&>(*this).skip_polls(); }
+
 void Machine::skip_polls() {
   const Ticks target = std::min(last_read_stable_until_, scheduler_.earliest());
   if (target > now_ && target != never) step(target - now_);
 }
 
+void Bus::record(std::uint16_t port, std::uint8_t value, bool write) {
+  static_cast<Machine&>(*this).record(port, value, write);
+}
+
 void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
   trace_.push_back({now_, port, value, write, in_interrupt()});
-}
-
-void Machine::out8(std::uint16_t port, std::uint8_t value) {
-  step(port_access_ticks);
-  write_port(port, value);
-  if (tracing_) record(port, value, true);
-  last_read_port_ = -1;
-}
-
-void Machine::out16(std::uint16_t port, std::uint16_t value) {
-  step(port_access_ticks);
-  const auto high_port = std::uint16_t(port + 1);
-  write_port(port, std::uint8_t(value));
-  write_port(high_port, std::uint8_t(value >> 8));
-  if (tracing_) {
-    record(port, std::uint8_t(value), true);
-    record(high_port, std::uint8_t(value >> 8), true);
-  }
-  last_read_port_ = -1;
-}
-
-void Machine::write_port(std::uint16_t port, std::uint8_t value) {
-  using Devices = decltype(bus_devices());
-  static constexpr auto writes = port_writes<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
-  writes[port_device_[port]](*this, port, value);
 }
 
 // Which chip answers each port, decided once from the configuration: each claims

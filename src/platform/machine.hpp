@@ -80,11 +80,7 @@ class Machine final : public Bus {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The Bus's port accesses (bus.hpp says what each does), here with their bodies,
-  // so that the machine's own callers reach them without the Bus's forwarding.
-  std::uint8_t in8(std::uint16_t port);
-  void out8(std::uint16_t port, std::uint8_t value);
-  void out16(std::uint16_t port, std::uint16_t value);
+  // The Bus's polling loop as one call (bus.hpp says what it does).
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
 
   // Memory is reached through the Bus's read8, write8, read16 and write16, inline
@@ -159,21 +155,21 @@ class Machine final : public Bus {
   Bios bios{*this};
 
  private:
+  friend class Bus;  // its accesses come here when an event is due, and to be traced
   void power_on();
   [[noreturn]] void throw_power_off();
-  void step(Ticks cost);            // time passes, events run, an interrupt may come
-  [[gnu::noinline]] void attend();  // what step does when attention_at_ has come
+  void attend();  // what an access does when attention_at_ has come
   void refresh_attention();
   void run_due_events();
   void run_event(Event e);
   void deliver_interrupts();
   void run_interrupt(int irq);
-  // The chip's answer (and its promise, into last_read_stable_until_) or its write.
-  std::uint8_t read_port(std::uint16_t port);
-  void write_port(std::uint16_t port, std::uint8_t value);
-  // Out of line, away from the accesses' common path.
-  [[gnu::noinline]] void skip_polls();
-  [[gnu::noinline]] void record(std::uint16_t port, std::uint8_t value, bool write);
+  // The chip's answer, and its promise into last_read_stable_until_.
+  std::uint8_t read_port(std::uint16_t port) {
+    return port_reads_[port_device_[port]](*this, port, last_read_stable_until_);
+  }
+  void skip_polls();
+  void record(std::uint16_t port, std::uint8_t value, bool write);
   void send_key(Ticks at, KeyStroke key);
   void port_changed(std::uint16_t port);
   void decode_ports();
@@ -181,19 +177,15 @@ class Machine final : public Bus {
   void call_service(std::uint8_t number, Registers& r, Service service);
 
   // The chips on the bus, each with the ports it answers and its handlers (see
-  // machine.cpp); port_device_ holds each port's place in the list.
+  // machine.cpp); the Bus's port_device_ holds each port's place in the list.
   static constexpr auto bus_devices();
+  static const PortRead* port_read_table();
+  static const PortWrite* port_write_table();
   void claim_ports(std::uint8_t device, PortRange ports);
 
   MachineConfig config_;
   Host& host_;
-  std::array<std::uint8_t, 0x10000> port_device_{};
   Scheduler scheduler_;
-  Ticks now_ = 0;
-  // When a platform access must look at the events, the interrupt lines and the
-  // power switch: the next event's time, or 0 while an interrupt or a power-off
-  // waits to be taken. One comparison at each access.
-  Ticks attention_at_ = 0;
   bool interrupts_enabled_ = true;
   int interrupt_depth_ = 0;
   // Host routines live at F000:1000, F000:1010, ... in the order they were added.
@@ -212,13 +204,8 @@ class Machine final : public Bus {
   std::unique_ptr<Frame> frame_;
   bool power_off_requested_ = false;
   PowerOff power_off_{PowerOff::Cause::host_request, 0, {}};
-  bool tracing_ = false;
   std::vector<PortAccess> trace_;
   std::vector<ServiceCall> service_trace_;
-  // The last platform access, for the idle skip: a read of the same port again
-  // with nothing in between is a polling loop.
-  std::int32_t last_read_port_ = -1;
-  Ticks last_read_stable_until_ = 0;
 };
 
 }  // namespace dravel
