@@ -25,10 +25,6 @@ void Bus::int10(Registers& r) { machine_of(*this).int10(r); }
 void Bus::int16(Registers& r) { machine_of(*this).int16(r); }
 void Bus::int21(Registers& r) { machine_of(*this).int21(r); }
 
-FarPointer Bus::add_routine(Handler handler, void* data) {
-  return machine_of(*this).add_routine([this, handler, data] { handler(*this, data); });
-}
-
 std::uint16_t Bus::program_segment() const { return machine_of(*this).program_segment(); }
 
 }  // namespace dravel

@@ -236,10 +236,11 @@ void Machine::deliver_interrupts() {
 
 void Machine::run_interrupt(int irq) {
   pic.acknowledge(irq);
-  const Routine* routine = vector_routine(irq);
-  if (!routine) return;  // a vector to nowhere: the line stays in service
+  const Routine routine = vector_routine(irq);
+  if (!routine.handler) return;  // a vector to nowhere: the line stays in service
 
-  // The handler runs with interrupts disabled until its iret restores the flag.
+  // The handler runs with interrupts disabled until its iret restores the flag;
+  // the caller looks at the lines again once it has returned.
   struct Entered {
     Machine& pc;
     // Neither side of the switch polls across it: the handler's first read and
@@ -248,20 +249,20 @@ void Machine::run_interrupt(int irq) {
       pc.interrupts_enabled_ = false;
       ++pc.interrupt_depth_;
       pc.last_read_port_ = -1;
+      pc.attention_at_ = pc.scheduler_.earliest();  // inside, only an event needs attention
     }
     ~Entered() {
       --pc.interrupt_depth_;
       pc.interrupts_enabled_ = true;
       pc.last_read_port_ = -1;
-      pc.refresh_attention();
     }
   } entered{*this};
-  (*routine)();
+  routine.handler(*this, routine.data);
 }
 
 // The routine the IRQ's vector points to, resolved again only when the vector's
 // four bytes differ from those last seen.
-const Machine::Routine* Machine::vector_routine(int irq) {
+Machine::Routine Machine::vector_routine(int irq) {
   VectorCache& cache = vector_cache_[std::size_t(irq)];
   std::uint32_t vector;
   std::memcpy(&vector, memory.data() + 4 * (8 + irq), sizeof vector);
@@ -276,19 +277,26 @@ void Machine::sti() {
   refresh_attention();
 }
 
-FarPointer Machine::add_routine(Routine routine) {
-  const FarPointer address{first_routine.segment,
-                           std::uint16_t(first_routine.offset + routines_.size() * routine_spacing)};
-  routines_.push_back(std::move(routine));
-  vector_cache_ = {};  // the routines may have moved
+FarPointer Bus::add_routine(Handler handler, void* data) {
+  Machine& pc = static_cast<Machine&>(*this);
+  const FarPointer address{Machine::first_routine.segment,
+                           std::uint16_t(Machine::first_routine.offset + pc.routines_.size() * Machine::routine_spacing)};
+  pc.routines_.push_back({handler, data});
+  pc.vector_cache_ = {};  // the routines may have moved
   return address;
 }
 
-const Machine::Routine* Machine::routine_at(FarPointer address) const {
-  if (address.segment != first_routine.segment || address.offset < first_routine.offset) return nullptr;
+FarPointer Machine::add_routine(HostRoutine routine) {
+  host_routines_.push_back(std::make_unique<HostRoutine>(std::move(routine)));
+  return Bus::add_routine([](Bus&, void* routine) { (*static_cast<HostRoutine*>(routine))(); },
+                          host_routines_.back().get());
+}
+
+Machine::Routine Machine::routine_at(FarPointer address) const {
+  if (address.segment != first_routine.segment || address.offset < first_routine.offset) return {};
   const std::size_t distance = address.offset - first_routine.offset;
-  if (distance % routine_spacing || distance / routine_spacing >= routines_.size()) return nullptr;
-  return &routines_[distance / routine_spacing];
+  if (distance % routine_spacing || distance / routine_spacing >= routines_.size()) return {};
+  return routines_[distance / routine_spacing];
 }
 
 void Machine::power_off(int status, std::string reason) {

@@ -74,7 +74,7 @@ struct ServiceCall {
 // is a point where a due interrupt is delivered.
 class Machine final : public Bus {
  public:
-  using Routine = std::function<void()>;
+  using HostRoutine = std::function<void()>;
 
   Machine(MachineConfig config, Host& host);
   Machine(const Machine&) = delete;
@@ -105,7 +105,9 @@ class Machine final : public Bus {
 
   // A host routine at a far address; an interrupt vector that holds the address
   // runs it. The BIOS tick and keyboard handlers are two, installed at power-on.
-  FarPointer add_routine(Routine routine);
+  // (The Bus's add_routine takes a handler and its data.)
+  using Bus::add_routine;
+  FarPointer add_routine(HostRoutine routine);
 
   // Keys from the host, sent by the keyboard at `at` (at once if that has passed):
   // the make or break code reaches port 0x60 and raises IRQ 1, whose BIOS handler
@@ -191,15 +193,20 @@ class Machine final : public Bus {
   // Host routines live at F000:1000, F000:1010, ... in the order they were added.
   static constexpr FarPointer first_routine{0xF000, 0x1000};
   static constexpr std::uint16_t routine_spacing = 0x10;
-  const Routine* routine_at(FarPointer address) const;
-  const Routine* vector_routine(int irq);
+  struct Routine {
+    Handler handler = nullptr;  // none: the address holds no routine
+    void* data = nullptr;
+  };
+  Routine routine_at(FarPointer address) const;
+  Routine vector_routine(int irq);
   struct VectorCache {
     bool resolved = false;
     std::uint32_t vector = 0;  // the vector's four bytes: offset, then segment
-    const Routine* routine = nullptr;
+    Routine routine;
   };
   std::array<VectorCache, 8> vector_cache_{};
   std::vector<Routine> routines_;
+  std::vector<std::unique_ptr<HostRoutine>> host_routines_;  // each a Routine's data
   // Made at the first frame the host asks for: most runs want none.
   std::unique_ptr<Frame> frame_;
   bool power_off_requested_ = false;

@@ -16,15 +16,8 @@ void Pic::write(std::uint16_t port, std::uint8_t value) {
     mask_ = value;
     return;
   }
-  if (value == end_of_interrupt && in_service_) {
-    // Non-specific EOI: clears the highest-priority line in service.
-    for (int irq = 0; irq < 8; ++irq) {
-      if (in_service_ & (1u << irq)) {
-        in_service_ &= std::uint8_t(~(1u << irq));
-        break;
-      }
-    }
-  }
+  // Non-specific EOI: clears the highest-priority line in service (the lowest bit).
+  if (value == end_of_interrupt) in_service_ &= std::uint8_t(in_service_ - 1);
 }
 
 void Pic::acknowledge(int irq) {

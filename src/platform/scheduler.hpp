@@ -15,11 +15,11 @@ class Scheduler {
  public:
   void reset() { *this = {}; }
   void arm(Event e, Ticks at) {
-    const Ticks before = due_[index(e)];
     due_[index(e)] = at;
-    if (at <= earliest_) {
+    if (at < earliest_ || (at == earliest_ && index(e) <= first_)) {
       earliest_ = at;
-    } else if (before == earliest_) {
+      first_ = index(e);
+    } else if (index(e) == first_) {
       refresh();
     }
   }
@@ -33,10 +33,8 @@ class Scheduler {
   // The first event due at or before `now`, disarmed; Event::count when none is.
   Due take_due(Ticks now) {
     if (earliest_ > now) return {Event::count, never};
-    std::size_t first = 0;
-    while (due_[first] != earliest_) ++first;  // the first of those due soonest
-    Due due{Event(first), due_[first]};
-    due_[first] = never;
+    const Due due{Event(first_), earliest_};
+    due_[first_] = never;
     refresh();
     return due;
   }
@@ -49,12 +47,20 @@ class Scheduler {
     return due;
   }
   static constexpr std::size_t index(Event e) { return static_cast<std::size_t>(e); }
+  // The earliest time, and the first slot that holds it.
   void refresh() {
     earliest_ = never;
-    for (Ticks t : due_) earliest_ = t < earliest_ ? t : earliest_;
+    first_ = 0;
+    for (std::size_t e = 0; e < due_.size(); ++e) {
+      if (due_[e] < earliest_) {
+        earliest_ = due_[e];
+        first_ = e;
+      }
+    }
   }
   DueTimes due_ = nothing_due();
   Ticks earliest_ = never;
+  std::size_t first_ = 0;  // the slot of earliest_, the first of those due then
 };
 
 }  // namespace dravel
