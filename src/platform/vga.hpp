@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/frame.hpp"
 #include "platform/port_range.hpp"
@@ -108,11 +110,24 @@ class Vga {
       if (map_mask & (1u << plane)) memory_[cell(offset & 0xFFFC) + plane] = value;
       return;
     }
+    // The four planes' bytes of a cell lie together: one masked word store.
     std::uint8_t* planes = memory_.data() + cell(offset);
-    for (unsigned plane = 0; plane < 4; ++plane) {
-      if (map_mask & (1u << plane)) planes[plane] = value;
-    }
+    std::uint32_t cell_bytes;
+    std::memcpy(&cell_bytes, planes, 4);
+    const std::uint32_t lanes = plane_lanes[map_mask & 0x0F];
+    cell_bytes = (cell_bytes & ~lanes) | (value * 0x01010101u & lanes);
+    std::memcpy(planes, &cell_bytes, 4);
   }
+  // For each map mask, the bytes of a cell's word that it enables, in memory order.
+  static constexpr std::array<std::uint32_t, 16> plane_lanes = [] {
+    std::array<std::uint32_t, 16> lanes{};
+    for (unsigned mask = 0; mask < 16; ++mask) {
+      std::array<std::uint8_t, 4> bytes{};
+      for (unsigned plane = 0; plane < 4; ++plane) bytes[plane] = (mask >> plane) & 1 ? 0xFF : 0x00;
+      lanes[mask] = std::bit_cast<std::uint32_t>(bytes);
+    }
+    return lanes;
+  }();
   void write_crtc(std::uint8_t value);
   void write_dac(std::uint8_t value);
   void reset_dac();
