@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "platform/virtual_time.hpp"
 
@@ -47,15 +48,19 @@ class Scheduler {
     return due;
   }
   static constexpr std::size_t index(Event e) { return static_cast<std::size_t>(e); }
-  // The earliest time, and the first slot that holds it.
+  // The earliest time, and the first slot that holds it; the slots visited as a
+  // fold, which the compiler lays out straight.
   void refresh() {
     earliest_ = never;
     first_ = 0;
-    for (std::size_t e = 0; e < due_.size(); ++e) {
-      if (due_[e] < earliest_) {
-        earliest_ = due_[e];
-        first_ = e;
-      }
+    [this]<std::size_t... e>(std::index_sequence<e...>) {
+      (take_if_sooner(e), ...);
+    }(std::make_index_sequence<std::tuple_size_v<DueTimes>>{});
+  }
+  void take_if_sooner(std::size_t e) {
+    if (due_[e] < earliest_) {
+      earliest_ = due_[e];
+      first_ = e;
     }
   }
   DueTimes due_ = nothing_due();
