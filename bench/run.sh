@@ -13,7 +13,8 @@
 #   KEYS=11 bench/run.sh      the dialogue's answers for the show (default 36:
 #                             Sound Blaster at 25 kHz)
 #   MODULES="a.mod b.mod" bench/run.sh    more modules for the comparison with xmp
-#                             (the shipped one always runs)
+#                             (the shipped one and those bench/write_bench_modules
+#                             writes always run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -141,10 +142,19 @@ fi
 
 # The player against another MOD player rendering the same module to a file at the
 # same rate, mono, 8-bit, without interpolation: CPU time as a ratio, both timed
-# in one hyperfine run.
+# in one hyperfine run. The shipped module first, then the benchmark's own, each
+# working one part of the player for a minute or more.
 against_xmp=()
 if [[ -x $build/$play ]] && command -v xmp >/dev/null; then
-  for module in "$data"/Dravel.005 ${MODULES:-}; do
+  modules=("$data"/Dravel.005)
+  if [[ -x $build/bench/write_bench_modules ]]; then
+    mkdir "$work/modules"
+    "$build/bench/write_bench_modules" "$work/modules"
+    modules+=("$work"/modules/*.mod)
+  else
+    echo "(no $build/bench/write_bench_modules, built with DRAVEL_BENCH: only the shipped module)"
+  fi
+  for module in "${modules[@]}" ${MODULES:-}; do
     hyperfine --style none -N --warmup 1 --runs "$runs" --export-csv "$work/xmp.csv" \
       "$(printf '%q ' "$build/$play" --device sb --rate 25 -o "$work/ours.wav" "$module")" \
       "$(printf '%q ' xmp -q -f 25000 -m -b 8 -i nearest -o "$work/xmp.wav" "$module")" >/dev/null 2>&1
