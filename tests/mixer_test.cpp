@@ -175,6 +175,18 @@ TEST(Mixer, ASampleOfLengthZeroIsSilent) {
   EXPECT_EQ(rig.player->channels[0].volume_table, 64 * 256) << "the note did start";
 }
 
+// A read point past the first MiB wraps to its start, as the 8086's address does.
+TEST(Mixer, TheReadPointWrapsAtOneMebibyte) {
+  Mixer m;
+  m.play(0, 1, 0x0100, 64);
+  m.p.samples.block[0] = 0xFFFF;
+  m.p.channels[0].position = 0x0F << 8;  // the first read at offset 0x10: linear 0x100000
+  m.rig.pc->memory.write8({0, 0}, 0xFF);
+  m.rig.pc->memory.write8({0, 1}, 0x00);
+  EXPECT_EQ(m.mix(), 159);
+  EXPECT_EQ(m.mix(), 96);
+}
+
 TEST(Mixer, SendsEndOfInterruptAndRunsTheRowWhenItsTimeIsUp) {
   ModuleBuilder module = mixer_samples();
   module.cell(0, 0, 0) = {0, 0, 0xF, 0};  // rows of 65,536 samples

@@ -29,19 +29,26 @@ constexpr std::uint8_t scaled(int s, int v) {
 inline std::uint16_t mix_channel(const std::uint8_t* memory, const PlayerData& player,
                                  ChannelState& channel) {
   const SampleTable& samples = player.samples;
-  const std::size_t entry = channel.sample >> 1;
-  const std::uint16_t block = samples.block[entry];
+  // Widened on its own: in one expression gcc shifts the 16-bit word, then widens it.
+  const std::uint32_t sample = channel.sample;
+  const std::size_t entry = sample >> 1;
+  std::uint32_t position = channel.position;
   // The loop test looks at the offset the previous call left; returning to the loop
   // start takes the place of this call's step.
-  if (offset_of(channel.position) > samples.loop_end[entry])
-    channel.position = (channel.position & ~offset_bits) | std::uint32_t{samples.loop_start[entry]} << 8;
+  if (offset_of(position) > samples.loop_end[entry]) [[unlikely]]
+    position = (position & ~offset_bits) | std::uint32_t{samples.loop_start[entry]} << 8;
   else
-    channel.position += channel.step;
-  const std::uint32_t offset = offset_of(channel.position);
+    position += channel.step;
+  channel.position = position;
   // A sample of length 0 has no block: it is silent.
-  const std::uint8_t byte = block != 0 ? memory[((std::uint32_t{block} << 4) + offset) & 0xFFFFF] : 0x80;
-  return player.volume_tables[channel.volume_table + byte];
+  const std::uint32_t block_base = std::uint32_t{samples.block[entry]} << 4;
+  const std::uint8_t byte = block_base != 0 ? memory[(block_base + offset_of(position)) & 0xFFFFF] : 0x80;
+  return player.volume_tables[std::size_t{channel.volume_table} + byte];
 }
+
+// Out of line: inlined, as link-time optimisation would have it, play_row's registers
+// are saved and restored in every call of mix_sample.
+[[gnu::noinline]] void next_row(Bus& pc, PlayerData& player) { play_row(pc, player); }
 
 }  // namespace
 
@@ -64,7 +71,8 @@ void mix_sample(Bus& pc, PlayerData& player) {
   player.output_sample = std::uint8_t(sum >> 2);
 
   pc.out8(pic_command_port, end_of_interrupt);
-  if (--player.row_countdown == 0) play_row(pc, player);
+  if (--player.row_countdown == 0) [[unlikely]]
+    next_row(pc, player);
 }
 
 }  // namespace dravel
