@@ -177,7 +177,7 @@ void Bus::attend() { static_cast<Machine&>(*this).attend(); }
 
 void Machine::attend() {
   if (now_ >= scheduler_.earliest()) run_due_events();
-  if (interrupts_enabled_ && pic.deliverable() >= 0) deliver_interrupts();
+  deliver_interrupts();
   refresh_attention();
   honour_power_off();
 }
