@@ -118,15 +118,19 @@ void AudioPath::apply_scheduled(Ticks now) {
   while (earliest_scheduled_ <= now) {
     const Ticks at = earliest_scheduled_;
     std::int32_t step = 0;
+    Ticks next = never;
     for (Source& s : sources_) {
-      if (s.scheduled_at != at) continue;
-      step += s.scheduled_level - s.level;
-      s.level = s.scheduled_level;
-      s.scheduled_at = never;
+      if (s.scheduled_at == at) {
+        step += s.scheduled_level - s.level;
+        s.level = s.scheduled_level;
+        s.scheduled_at = never;
+      }
+      next = std::min(next, s.scheduled_at);
     }
     record(at, step);
-    refresh_earliest();
+    earliest_scheduled_ = next;
   }
+  direct_ = earliest_scheduled_ == never;
 }
 
 void AudioPath::refresh_earliest() {
