@@ -167,7 +167,7 @@ void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
   // the whole period, corrected by each change within it; then the low-pass, kept
   // as float levels, which are turned into PCM together. Locals, so the loop keeps
   // them in registers.
-  const Change* change = changes_.data();
+  Change* change = changes_.data();
   Ticks next_at = change->at;
   std::int64_t sum = rendered_sum_;
   Ticks period_start = period_start_;
@@ -201,7 +201,7 @@ void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
   period_start_ = period_start;
   rendered_sum_ = std::int32_t(sum);
   filtered_ = filtered;
-  next_change_ = std::copy(change, const_cast<const Change*>(next_change_), changes_.data());
+  next_change_ = std::copy(change, next_change_, changes_.data());  // those still due
 }
 
 }  // namespace dravel

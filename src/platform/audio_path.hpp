@@ -71,11 +71,12 @@ class AudioPath {
     if (next_change_ == changes_.data() + changes_.size()) return record_with_more_room(at, step);
     *next_change_++ = {std::max(at, period_start_), step};
   }
-  // Out of line, so set_level's common case stays a few instructions in the caller.
+  // The rare paths out of line, so set_level's common case stays a few
+  // instructions in the caller, with no registers to save.
   [[gnu::noinline]] void record_with_more_room(Ticks at, std::int32_t step);
+  [[gnu::noinline]] void change_level(std::size_t source, std::int32_t level, Ticks now);
   void make_room();
   void start(Ticks t);
-  [[gnu::noinline]] void change_level(std::size_t source, std::int32_t level, Ticks now);
   void apply_scheduled(Ticks now);
   void refresh_earliest();
   std::uint64_t periods_ended_by(Ticks t) const;
@@ -88,8 +89,8 @@ class AudioPath {
   std::vector<Change> changes_;
   Ticks earliest_scheduled_ = never;
 
-  // Host sample k covers floor(k * ticks_per_second / rate_hz) ticks after the
-  // start up to where sample k + 1 begins: counted, so nothing drifts.
+  // Host sample k begins floor(k * ticks_per_second / rate_hz) ticks after the
+  // start (origin_): counted, so nothing drifts.
   bool started_ = false;
   Ticks origin_ = 0;
   std::uint64_t rendered_ = 0;        // host samples rendered since the start
