@@ -4,7 +4,9 @@
 // reached without the machine's clock, events and interrupt check, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "graphics/display_control.hpp"
 #include "platform/machine.hpp"
@@ -121,6 +123,40 @@ void retrace_waits(benchmark::State& state, std::uint32_t timer_rate_hz) {
 void BM_RetraceWait(benchmark::State& state) { retrace_waits(state, 0); }
 void BM_RetraceWaitTimer25kHz(benchmark::State& state) { retrace_waits(state, 25'000); }
 
+// The audio path alone: a DAC's byte at each of `rate_hz` interrupts (a speaker's
+// one-shot scheduled at each when `one_shots`), the 48 kHz PCM pulled every 1/50 s
+// as the front ends do.
+void audio_path(benchmark::State& state, std::uint32_t rate_hz, bool one_shots) {
+  AudioPath audio;
+  audio.enable(true);
+  const std::size_t source = audio.add_source();
+  std::vector<std::int16_t> pcm;
+  std::uint32_t seed = 1;
+  const Ticks interrupt = ticks_per_second / rate_hz;
+  constexpr Ticks pull = ticks_per_second / 50;
+  Ticks t = 0;
+  Ticks next_pull = pull;
+  for (auto _ : state) {
+    for (; t < next_pull; t += interrupt) {
+      seed = seed * 1664525u + 1013904223u;
+      if (!one_shots) {
+        audio.set_level(source, AudioPath::dac_level(std::uint8_t(seed >> 24)), t);
+        continue;
+      }
+      audio.set_level(source, 0, t);
+      audio.schedule_level(source, PcSpeaker::high_level, t + (seed >> 24) * (interrupt / 256));
+    }
+    pcm.clear();
+    audio.render_until(next_pull, pcm);
+    benchmark::DoNotOptimize(pcm.data());
+    next_pull += pull;
+  }
+  report_virtual_time(state, pull);
+}
+
+void BM_AudioPathDac25kHz(benchmark::State& state) { audio_path(state, 25'000, false); }
+void BM_AudioPathSpeaker7kHz(benchmark::State& state) { audio_path(state, 7'000, true); }
+
 BENCHMARK(BM_DirectPicRead);
 BENCHMARK(BM_PortRead);
 BENCHMARK(BM_PortWrite);
@@ -129,6 +165,8 @@ BENCHMARK(BM_DirectPlanarWindowWrite);
 BENCHMARK(BM_PlanarWindowWrite);
 BENCHMARK(BM_RetraceWait);
 BENCHMARK(BM_RetraceWaitTimer25kHz);
+BENCHMARK(BM_AudioPathDac25kHz);
+BENCHMARK(BM_AudioPathSpeaker7kHz);
 
 }  // namespace
 }  // namespace dravel

@@ -24,6 +24,10 @@ class AudioPath {
   // Levels are in PCM units: an 8-bit DAC's byte b is (b - 128) * 256.
   static constexpr std::int32_t dac_level(std::uint8_t byte) { return (std::int32_t{byte} - 128) * 256; }
 
+  AudioPath() = default;
+  AudioPath(const AudioPath&) = delete;  // it points into its own buffer
+  AudioPath& operator=(const AudioPath&) = delete;
+
   void reset();
   void enable(bool on);
   bool enabled() const { return enabled_; }
@@ -33,19 +37,16 @@ class AudioPath {
 
   // The source's level from `now` on. Cancels a change the source scheduled for later.
   void set_level(std::size_t source, std::int32_t level, Ticks now) {
-    if (!enabled_) return;
-    Source& s = sources_[source];
-    if (s.scheduled_at == never) {
-      if (s.level == level) return;
-      if (started_ && earliest_scheduled_ > now) {
-        // The common case, a DAC's new byte: only the sum and its change are kept.
-        sum_ += level - s.level;
-        s.level = level;
-        changes_.push_back({std::max(now, period_start_), sum_});
-        return;
-      }
+    if (!direct_) {
+      if (enabled_) change_level(source, level, now);
+      return;
     }
-    change_level(s, level, now);
+    // The common case, a DAC's new byte: only the step is kept.
+    std::int32_t& held = sources_[source].level;
+    if (held == level) return;
+    const std::int32_t step = level - held;
+    held = level;
+    record(now, step);
   }
   // The source's level becomes `level` at `at` (not before its last report), unless
   // the source reports again before then.
@@ -60,29 +61,39 @@ class AudioPath {
     std::int32_t scheduled_level = 0;
     Ticks scheduled_at = never;
   };
-  // The sum of the levels from `at` on.
+  // The sum of the levels changes by `step` at `at`.
   struct Change {
     Ticks at;
-    std::int32_t sum;
+    std::int32_t step;
   };
 
+  void record(Ticks at, std::int32_t step) {
+    if (next_change_ == changes_.data() + changes_.size()) return record_with_more_room(at, step);
+    *next_change_++ = {std::max(at, period_start_), step};
+  }
+  // The rare paths out of line, so set_level's common case stays a few
+  // instructions in the caller, with no registers to save.
+  [[gnu::noinline]] void record_with_more_room(Ticks at, std::int32_t step);
+  [[gnu::noinline]] void change_level(std::size_t source, std::int32_t level, Ticks now);
+  void make_room();
   void start(Ticks t);
-  void change_level(Source& s, std::int32_t level, Ticks now);
   void apply_scheduled(Ticks now);
   void refresh_earliest();
+  std::uint64_t periods_ended_by(Ticks t) const;
 
   bool enabled_ = false;
+  bool direct_ = false;               // on, started and nothing scheduled: set_level only records
   std::vector<Source> sources_;
-  std::int32_t sum_ = 0;              // the sources' levels added, after the last change
+  Ticks period_start_ = 0;            // where the next host sample period begins
+  Change* next_change_ = nullptr;     // in changes_: those before are not yet rendered, in time order
+  std::vector<Change> changes_;
   Ticks earliest_scheduled_ = never;
-  std::vector<Change> changes_;       // not yet rendered, in time order
 
-  // Host sample k ends at floor(k * ticks_per_second / rate_hz) ticks after the
-  // start, kept as a whole part and a remainder so nothing drifts.
+  // Host sample k begins floor(k * ticks_per_second / rate_hz) ticks after the
+  // start (origin_): counted, so nothing drifts.
   bool started_ = false;
-  Ticks period_start_ = 0;
-  Ticks period_end_ = 0;
-  std::uint32_t boundary_remainder_ = 0;
+  Ticks origin_ = 0;
+  std::uint64_t rendered_ = 0;        // host samples rendered since the start
   std::int32_t rendered_sum_ = 0;     // the sum at period_start_
 
   float filtered_ = 0;                // the low-pass's state
