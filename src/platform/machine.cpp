@@ -266,9 +266,7 @@ Machine::Routine Machine::vector_routine(int irq) {
   VectorCache& cache = vector_cache_[std::size_t(irq)];
   std::uint32_t vector;
   std::memcpy(&vector, memory.data() + 4 * (8 + irq), sizeof vector);
-  if (!cache.resolved || cache.vector != vector) {
-    cache = {true, vector, routine_at({std::uint16_t(vector >> 16), std::uint16_t(vector)})};
-  }
+  if (cache.vector != vector) cache = {vector, routine_at({std::uint16_t(vector >> 16), std::uint16_t(vector)})};
   return cache.routine;
 }
 

@@ -199,8 +199,8 @@ class Machine final : public Bus {
   };
   Routine routine_at(FarPointer address) const;
   Routine vector_routine(int irq);
+  // Always true to its vector: 0000:0000, where every entry starts, holds no routine.
   struct VectorCache {
-    bool resolved = false;
     std::uint32_t vector = 0;  // the vector's four bytes: offset, then segment
     Routine routine;
   };
