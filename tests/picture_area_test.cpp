@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace dravel {
 namespace {
 
@@ -28,6 +31,30 @@ TEST(PictureArea, FitsAtFourToThreeOrAtWholeFactors) {
     EXPECT_EQ(a.y, c.expected.y);
     EXPECT_EQ(a.width, c.expected.width);
     EXPECT_EQ(a.height, c.expected.height);
+  }
+}
+
+TEST(NearestDots, SamplesAsTheSoftwareRendererDoes) {
+  struct Case {
+    int dots, pixels;
+    std::vector<int> expected;  // the first pixels
+  };
+  const Case cases[] = {
+      {320, 960, {0, 0, 0, 1, 1, 1, 2, 2, 2, 3}},             // three columns a dot
+      {400, 720, {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6}},       // nine rows for five scan lines
+      // Each centre falls on a boundary every third row: the lower scan line, as
+      // the fixed point rounds down (centre sampling would give 0, 1, 1, 2, 3, 3).
+      {400, 600, {0, 0, 1, 2, 2, 3}},
+      {400, 240, {0, 2, 4, 5, 7, 9}},                         // smaller: scan lines skipped
+      {400, 400, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dots << " over " << c.pixels);
+    std::vector<int> shown = nearest_dots(c.dots, c.pixels);
+    ASSERT_EQ(int(shown.size()), c.pixels);
+    EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + std::ptrdiff_t(c.expected.size())), c.expected);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(shown.back(), c.dots - 1);  // the last pixel shows the last dot
   }
 }
 

@@ -1,6 +1,7 @@
 #include "host/picture_area.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/frame.hpp"
 
@@ -22,6 +23,17 @@ PictureArea picture_area(int width, int height, bool integer_scale) {
     h = width * aspect_height / aspect_width;
   }
   return PictureArea{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+std::vector<int> nearest_dots(int dots, int pixels) {
+  std::vector<int> shown(std::size_t(std::max(pixels, 0)));
+  const std::uint32_t step = (std::uint32_t(dots) << 16) / std::uint32_t(std::max(pixels, 1));
+  std::uint32_t position = step / 2;
+  for (int& dot : shown) {
+    dot = int(position >> 16);
+    position += step;
+  }
+  return shown;
 }
 
 }  // namespace dravel

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -62,6 +64,39 @@ bool renders_on_the_cpu(SDL_Renderer* renderer) {
     if (renderer_name.find(software) != std::string_view::npos) return true;
   }
   return false;
+}
+
+std::span<const std::uint32_t> scan_line(const Frame& frame, int line) {
+  return std::span(frame.pixels).subspan(std::size_t(line) * Frame::width, Frame::width);
+}
+
+std::bitset<Frame::height> changed_lines(const Frame& from, const Frame& to) {
+  std::bitset<Frame::height> changed;
+  for (int line = 0; line < Frame::height; ++line) {
+    changed[std::size_t(line)] = !std::ranges::equal(scan_line(from, line), scan_line(to, line));
+  }
+  return changed;
+}
+
+void copy_lines(const Frame& from, Frame& to, const std::bitset<Frame::height>& lines) {
+  for (int line = 0; line < Frame::height; ++line) {
+    if (lines[std::size_t(line)]) std::memcpy(&to.pixels[std::size_t(line) * Frame::width], scan_line(from, line).data(), Frame::width * sizeof(std::uint32_t));
+  }
+}
+
+// Black wherever the picture is not: the bars beside or above and below it, and
+// the inspector's column (which it covers). Cheaper than clearing the whole output
+// first on a renderer that fills on the CPU.
+void fill_around(SDL_Renderer* renderer, int width, int height, const SDL_Rect& picture) {
+  const int right = picture.x + picture.w, bottom = picture.y + picture.h;
+  const SDL_Rect bars[] = {{0, 0, width, picture.y},
+                           {0, bottom, width, height - bottom},
+                           {0, picture.y, picture.x, picture.h},
+                           {right, picture.y, width - right, picture.h}};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer, &bar);
+  }
 }
 
 }  // namespace
@@ -131,11 +166,11 @@ void WindowHost::run(const std::function<void()>& program) {
       std::lock_guard lock(mutex_);
       if (program_ended_) break;
     }
-    // Sleep until an event (a new frame wakes us too), or until a frame that came
-    // too soon after the last present may be shown.
+    // Sleep until the next present, or, with nothing to show, until an event (a new
+    // frame wakes us too).
     int timeout_ms = 250;
     auto now = std::chrono::steady_clock::now();
-    if (window_ && fresh_frame_waiting()) {
+    if (window_ && (redraw_ || something_to_show())) {
       timeout_ms = next_present_ > now ? int(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count()) : 0;
     }
     SDL_Event event;
@@ -184,16 +219,16 @@ bool WindowHost::open_window() {
       software_only = true;
       continue;
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, Frame::width,
-                                 Frame::height);
-    if (texture_) break;
+    if (make_texture(Frame::width, Frame::height)) break;
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
   }
   if (!texture_) return false;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
-  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  scale_here_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // The software renderer claims vsync, but its present never waits for the display.
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !scale_here_;
   SDL_DisplayMode mode{};
   int refresh_hz = 60;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
@@ -263,12 +298,17 @@ void WindowHost::handle_event(const SDL_Event& event) {
   }
 }
 
-bool WindowHost::fresh_frame_waiting() {
+// A fresh frame, or, while the frames keep coming, the one expected by the next
+// present: then this thread looks at the display's beat and needs no wake for each
+// frame (each a round trip through the display server). Once a present finds no
+// new frame, the next frame sent wakes it.
+bool WindowHost::something_to_show() {
 #ifdef DRAVEL_INSPECTOR
   if (inspector_ && inspector_->wants_redraw()) return true;
 #endif
   std::lock_guard lock(mutex_);
-  return latest_fresh_;
+  wake_for_frame_ = !latest_fresh_ && !frames_coming_;
+  return !wake_for_frame_;
 }
 
 void WindowHost::render() {
@@ -276,12 +316,16 @@ void WindowHost::render() {
   {
     std::lock_guard lock(mutex_);
     if (latest_fresh_) {
-      std::swap(latest_, shown_);
+      copy_lines(*latest_, *shown_, lines_changed_);
+      shown_->graphics = latest_->graphics;
+      stale_lines_ |= lines_changed_;
+      lines_changed_.reset();
       latest_fresh_ = false;
       fresh = true;
     }
   }
   int column = 0;  // the inspector's, at the right
+  frames_coming_ = fresh;
 #ifdef DRAVEL_INSPECTOR
   if (!fresh && !redraw_ && !(inspector_ && inspector_->wants_redraw())) return;
   int width = 0, height = 0;
@@ -293,19 +337,82 @@ void WindowHost::render() {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
 #endif
   redraw_ = false;
-  if (fresh) SDL_UpdateTexture(texture_, nullptr, shown_->pixels.data(), Frame::width * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (shown_->graphics) {
-    PictureArea p = picture_area(width - column, height, settings_.integer_scale);
-    SDL_Rect area{p.x, p.y, p.width, p.height};
+  PictureArea p = picture_area(width - column, height, settings_.integer_scale);
+  SDL_Rect area{p.x, p.y, p.width, p.height};
+  if (shown_->graphics && fit_texture(area.w, area.h)) {
+    upload_stale_lines();
+    fill_around(renderer_, width, height, area);
     SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
   }
 #ifdef DRAVEL_INSPECTOR
   if (inspector_) inspector_->render(width, height, column);
 #endif
   SDL_RenderPresent(renderer_);  // with vsync: waits for the display's next refresh
-  if (!vsync_) next_present_ = std::chrono::steady_clock::now() + refresh_period_;
+  if (!vsync_) {
+    // On the display's beat; after a pause in the frames, a new beat from now.
+    auto now = std::chrono::steady_clock::now();
+    next_present_ = now - next_present_ < refresh_period_ ? next_present_ + refresh_period_ : now + refresh_period_;
+  }
+}
+
+// The texture for a picture of `width` x `height` device pixels: that size when
+// scaled here (made anew when the window's size changes), else the frame's.
+bool WindowHost::fit_texture(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  if (!scale_here_) {
+    width = Frame::width;
+    height = Frame::height;
+  }
+  if (texture_ && width == texture_width_ && height == texture_height_) return true;
+  return make_texture(width, height);
+}
+
+bool WindowHost::make_texture(int width, int height) {
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  texture_width_ = width;
+  texture_height_ = height;
+  texture_dots_ = nearest_dots(Frame::width, width);
+  texture_lines_ = nearest_dots(Frame::height, height);
+  stale_lines_.set();  // a new texture holds nothing yet
+  return texture_ != nullptr;
+}
+
+// Each run of texture rows that show stale scan lines is locked as one band and
+// written whole (a locked band's old pixels are not to be relied on).
+void WindowHost::upload_stale_lines() {
+  const std::size_t row_bytes = std::size_t(texture_width_) * sizeof(std::uint32_t);
+  auto stale = [&](int row) { return stale_lines_[std::size_t(texture_lines_[std::size_t(row)])]; };
+  for (int row = 0; row < texture_height_;) {
+    if (!stale(row)) {
+      ++row;
+      continue;
+    }
+    int end = row + 1;
+    while (end < texture_height_ && stale(end)) ++end;
+    const SDL_Rect band{0, row, texture_width_, end - row};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {
+      for (int r = row; r < end; ++r) {
+        auto* out = static_cast<std::uint8_t*>(pixels) + std::ptrdiff_t(r - row) * pitch;
+        const int line = texture_lines_[std::size_t(r)];
+        if (r > row && line == texture_lines_[std::size_t(r - 1)]) {
+          std::memcpy(out, out - pitch, row_bytes);  // the same scan line again
+          continue;
+        }
+        std::span<const std::uint32_t> dots = scan_line(*shown_, line);
+        auto* pixel = reinterpret_cast<std::uint32_t*>(out);
+        for (int dot : texture_dots_) *pixel++ = dots[std::size_t(dot)];
+      }
+      SDL_UnlockTexture(texture_);
+    }
+    row = end;
+  }
+  stale_lines_.reset();
 }
 
 void WindowHost::save_screenshot() {
@@ -355,14 +462,21 @@ void WindowHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
   capture_.present_frame(frame_number, frame);
   if (auto line = capture_.progress_line(RecordProgress::Clock::now())) terminal_.progress(*line);
   if (!showing_) return;
-  if (frame.graphics == last_sent_->graphics && frame.pixels == last_sent_->pixels) return;
-  *last_sent_ = frame;
+  // Only this thread writes `latest_`, so it reads it without the lock; the scan
+  // lines that changed are all that is copied, and all the window scales again.
+  const ScanLines changed = changed_lines(*latest_, frame);
+  if (changed.none() && frame.graphics == latest_->graphics) return;
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    *latest_ = frame;
+    copy_lines(frame, *latest_, changed);
+    latest_->graphics = frame.graphics;
+    lines_changed_ |= changed;
     latest_fresh_ = true;
+    wake = wake_for_frame_;
+    wake_for_frame_ = false;
   }
-  wake_main_thread();
+  if (wake) wake_main_thread();
   frame_sent_ = true;
 }
 

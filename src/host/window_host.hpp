@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -90,13 +91,17 @@ class WindowHost : public Host {
     KeyStroke key;
     bool pressed;
   };
+  using ScanLines = std::bitset<Frame::height>;
 
   // SDL's thread.
   bool open_window();
   void close_window();
   void handle_event(const SDL_Event& event);
-  bool fresh_frame_waiting();
+  bool something_to_show();
   void render();
+  bool fit_texture(int width, int height);
+  bool make_texture(int width, int height);
+  void upload_stale_lines();
   void save_screenshot();
   void request_stop(int status, std::string reason);
   void wake_main_thread();
@@ -122,8 +127,17 @@ class WindowHost : public Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();  // SDL's thread
+  // SDL's software renderer would stretch the whole picture at every present: the
+  // texture holds the picture scaled here instead, at its size in the window, where
+  // only the scan lines that changed are scaled again and the renderer copies it.
+  // Other renderers get the frame's 320 x 400 and scale on the GPU.
+  bool scale_here_ = false;
+  int texture_width_ = 0, texture_height_ = 0;
+  std::vector<int> texture_dots_, texture_lines_;  // what each texture column and row shows
+  ScanLines stale_lines_;                          // lines of `shown_` not yet in the texture
   bool redraw_ = false;
-  // Without vsync, presents are spaced by the display's refresh period.
+  bool frames_coming_ = false;  // the last present showed a fresh frame
+  // Without vsync, presents follow the display's refresh period.
   bool vsync_ = false;
   std::chrono::steady_clock::duration refresh_period_{};
   std::chrono::steady_clock::time_point next_present_{};
@@ -131,8 +145,11 @@ class WindowHost : public Host {
   // Between the threads, under `mutex_`.
   std::mutex mutex_;
   std::condition_variable changed_;
+  // The newest frame sent; only the emulation thread writes it.
   std::unique_ptr<Frame> latest_ = std::make_unique<Frame>();
+  ScanLines lines_changed_;  // since SDL's thread last took it
   bool latest_fresh_ = false;
+  bool wake_for_frame_ = true;  // SDL's thread sleeps until the next frame
   std::vector<KeyEvent> keys_;
   std::vector<std::string> notes_;
   bool window_wanted_ = false;
@@ -145,7 +162,6 @@ class WindowHost : public Host {
   // The emulation thread only.
   bool showing_ = false;
   bool frame_sent_ = false;  // at this retrace
-  std::unique_ptr<Frame> last_sent_ = std::make_unique<Frame>();  // unchanged frames are not sent again
   std::vector<std::int16_t> pcm_;
   bool clock_anchored_ = false;
   std::chrono::steady_clock::time_point anchor_time_{};
