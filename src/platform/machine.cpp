@@ -333,10 +333,12 @@ std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t w
     // last edge before the next event or the retrace bit's change, reading there.
     // Traced, each read is listed as it comes.
     if (limit != 0 || tracing_ || port != Vga::input_status_1_port) continue;
-    const Ticks landing = vga.last_poll_before(mask, now_, std::min(attention_at_, scheduler_.earliest()));
-    if (landing == now_) continue;
-    now_ = landing;
-    value = read_port(port);
+    const auto landing = vga.last_poll_before(mask, now_, std::min(attention_at_, scheduler_.earliest()));
+    if (!landing) continue;
+    // The read there, as the VGA answers it.
+    now_ = landing->at;
+    last_read_stable_until_ = landing->stable_until;
+    value = landing->status;
     if ((value & mask) == want) return value;
   }
 }

@@ -124,73 +124,83 @@ std::uint16_t Vga::line_compare() const {
 }
 
 std::uint8_t Vga::read_port(std::uint16_t port, Ticks now) {
+  if (port == input_status_1_port) return status_at(beam_at(now));  // the port a wait polls
   switch (port) {
     case sequencer_index_port: return sequencer_selected_;
     case sequencer_data_port: return sequencer(sequencer_selected_);
     case crtc_index_port: return crtc_selected_;
     case crtc_data_port: return crtc(crtc_selected_);
     case dac_write_index_port: return dac_write_index_;
-    case input_status_1_port: {
-      const Ticks in_frame = now % ticks_per_frame;
-      const Ticks line = in_frame / ticks_per_line;
-      const Ticks in_line = in_frame - line * ticks_per_line;
-      std::uint8_t status = 0;
-      if (line >= displayed_lines || in_line >= display_end_in_line) status |= status_display_disabled;
-      if (line >= retrace_start_line && line < retrace_end_line) status |= status_vertical_retrace;
-      return status;
-    }
     default: return 0xFF;
   }
 }
 
 Ticks Vga::stable_until(std::uint16_t port, Ticks now) const {
   if (port != input_status_1_port) return never;  // the rest change only when written
-  const Ticks in_frame = now % ticks_per_frame;
-  const Ticks frame_start = now - in_frame;
-  const Ticks line = in_frame / ticks_per_line;
-  const bool in_display = in_frame - line * ticks_per_line < display_end_in_line;
-  Ticks edge = 0;  // in ticks from the frame's start
-  if (line < displayed_lines - 1 || (line == displayed_lines - 1 && in_display)) {
-    edge = in_display ? line * ticks_per_line + display_end_in_line : (line + 1) * ticks_per_line;
-  } else if (line < retrace_start_line) {
-    edge = retrace_start_line * ticks_per_line;
-  } else if (line < retrace_end_line) {
-    edge = retrace_end_line * ticks_per_line;
-  } else {
-    edge = ticks_per_frame;
-  }
-  return frame_start + edge;
+  return next_edge(beam_at(now));
 }
 
-Ticks Vga::last_poll_before(std::uint8_t mask, Ticks now, Ticks until) const {
-  if ((mask & status_display_disabled) != 0 || until <= now) return now;
-  Ticks bound = until;
-  if ((mask & status_vertical_retrace) != 0) {
-    // The retrace bit's next change ends the skip with the read that sees it.
-    const Ticks in_frame = now % ticks_per_frame;
-    const Ticks frame_start = now - in_frame;
-    const Ticks change = in_frame < retrace_start_line * ticks_per_line ? retrace_start_line * ticks_per_line
-                         : in_frame < retrace_end_line * ticks_per_line
-                             ? retrace_end_line * ticks_per_line
-                             : ticks_per_frame + retrace_start_line * ticks_per_line;
-    bound = std::min(bound, frame_start + change + 1);
-  }
-  // The last edge before the bound.
-  const Ticks t = bound - 1;
+Vga::Beam Vga::beam_at(Ticks t) {
   const Ticks in_frame = t % ticks_per_frame;
-  const Ticks frame_start = t - in_frame;
   const Ticks line = in_frame / ticks_per_line;
-  Ticks edge = 0;
-  if (line < displayed_lines)
-    edge = line * ticks_per_line + (in_frame - line * ticks_per_line >= display_end_in_line ? display_end_in_line : 0);
-  else if (line < retrace_start_line)
+  return {t - in_frame, line, in_frame - line * ticks_per_line};
+}
+
+std::uint8_t Vga::status_at(Beam beam) {
+  std::uint8_t status = 0;
+  if (beam.line >= displayed_lines || beam.in_line >= display_end_in_line) status |= status_display_disabled;
+  if (beam.line >= retrace_start_line && beam.line < retrace_end_line) status |= status_vertical_retrace;
+  return status;
+}
+
+Ticks Vga::next_edge(Beam beam) {
+  Ticks edge = 0;  // in ticks from the frame's start
+  if (beam.line < displayed_lines && beam.in_line < display_end_in_line)
+    edge = beam.line * ticks_per_line + display_end_in_line;
+  else if (beam.line < displayed_lines - 1)
+    edge = (beam.line + 1) * ticks_per_line;
+  else if (beam.line < retrace_start_line)
+    edge = retrace_start_line * ticks_per_line;
+  else if (beam.line < retrace_end_line)
+    edge = retrace_end_line * ticks_per_line;
+  else
+    edge = ticks_per_frame;
+  return beam.frame_start + edge;
+}
+
+Ticks Vga::last_edge(Beam beam) {
+  Ticks edge = 0;  // in ticks from the frame's start
+  if (beam.line < displayed_lines)
+    edge = beam.line * ticks_per_line + (beam.in_line >= display_end_in_line ? display_end_in_line : 0);
+  else if (beam.line < retrace_start_line)
     edge = (displayed_lines - 1) * ticks_per_line + display_end_in_line;
-  else if (line < retrace_end_line)
+  else if (beam.line < retrace_end_line)
     edge = retrace_start_line * ticks_per_line;
   else
     edge = retrace_end_line * ticks_per_line;
-  edge += frame_start;
-  return edge >= now + port_access_ticks ? edge : now;
+  return beam.frame_start + edge;
+}
+
+std::optional<Vga::StatusRead> Vga::last_poll_before(std::uint8_t mask, Ticks now, Ticks until) const {
+  if ((mask & status_display_disabled) != 0 || until <= now) return std::nullopt;
+  const Ticks last = until - 1;
+  Beam beam = beam_at(last);
+  if ((mask & status_vertical_retrace) != 0) {
+    // The retrace bit's next change ends the skip with the read that sees it. Most
+    // waits end in the frame they began in, whose start the beam already gives.
+    const Ticks frame_start = now >= beam.frame_start ? beam.frame_start : beam_at(now).frame_start;
+    const Ticks in_frame = now - frame_start;
+    const Beam change = in_frame < retrace_start_line * ticks_per_line ? Beam{frame_start, retrace_start_line, 0}
+                        : in_frame < retrace_end_line * ticks_per_line
+                            ? Beam{frame_start, retrace_end_line, 0}
+                            : Beam{frame_start + ticks_per_frame, retrace_start_line, 0};
+    if (change.frame_start + change.line * ticks_per_line <= last) beam = change;
+  }
+  // No edge lies between the last one and the beam: a read there gives what the
+  // beam shows, until the beam's next edge.
+  const Ticks at = last_edge(beam);
+  if (at < now + port_access_ticks) return std::nullopt;
+  return StatusRead{at, status_at(beam), next_edge(beam)};
 }
 
 void Vga::write_port(std::uint16_t port, std::uint8_t value, Ticks) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/frame.hpp"
 #include "platform/port_range.hpp"
@@ -55,10 +56,16 @@ class Vga {
   void write_port(std::uint16_t port, std::uint8_t value, Ticks now);
   // Until when a read of `port` keeps giving what it gives at `now` (now: no promise).
   Ticks stable_until(std::uint16_t port, Ticks now) const;
+  // A read of input status 1: when, what it gives and until when that holds.
+  struct StatusRead {
+    Ticks at;
+    std::uint8_t status;
+    Ticks stable_until;
+  };
   // A loop polling input status 1 from `now` reads at each of its edges, which lie
-  // more than a port access apart. The last such read before `until` while the bits
-  // in `mask` keep their value; `now` when there is none.
-  Ticks last_poll_before(std::uint8_t mask, Ticks now, Ticks until) const;
+  // more than a port access apart. The last such read after `now` and before
+  // `until` while the bits in `mask` keep their value; none when there is none.
+  std::optional<StatusRead> last_poll_before(std::uint8_t mask, Ticks now, Ticks until) const;
 
   std::uint8_t read_window(std::uint16_t offset) const {
     if (mode_ == 0x03) return 0xFF;  // text mode decodes B800, not A000
@@ -128,6 +135,18 @@ class Vga {
     }
     return lanes;
   }();
+  // Where the beam is at an instant: the start of its frame, the scan line, and how
+  // far into the line.
+  struct Beam {
+    Ticks frame_start, line, in_line;
+  };
+  static Beam beam_at(Ticks t);
+  static std::uint8_t status_at(Beam beam);
+  // Input status 1 changes at the start and the display end of each displayed line
+  // and where the retrace begins and ends: its edges.
+  static Ticks next_edge(Beam beam);  // the first after the beam's instant
+  static Ticks last_edge(Beam beam);  // the last up to it
+
   void write_crtc(std::uint8_t value);
   void write_dac(std::uint8_t value);
   void reset_dac();
