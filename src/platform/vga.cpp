@@ -185,9 +185,9 @@ std::optional<Vga::StatusRead> Vga::last_poll_before(std::uint8_t mask, Ticks no
   if ((mask & status_display_disabled) != 0 || until <= now) return std::nullopt;
   const Ticks last = until - 1;
   Beam beam = beam_at(last);
-  if ((mask & status_vertical_retrace) != 0) {
-    // The retrace bit's next change ends the skip with the read that sees it. Most
-    // waits end in the frame they began in, whose start the beam already gives.
+  // The retrace bit's next change ends the skip with the read that sees it. From
+  // the start of the beam's frame to its retrace there is none.
+  if ((mask & status_vertical_retrace) != 0 && (beam.line >= retrace_start_line || now < beam.frame_start)) {
     const Ticks frame_start = now >= beam.frame_start ? beam.frame_start : beam_at(now).frame_start;
     const Ticks in_frame = now - frame_start;
     const Beam change = in_frame < retrace_start_line * ticks_per_line ? Beam{frame_start, retrace_start_line, 0}
