@@ -163,13 +163,8 @@ class Machine final : public Bus {
   void attend();  // what an access does when attention_at_ has come
   void refresh_attention();
   void run_due_events();
-  void run_event(Event e);
   void deliver_interrupts();
   void run_interrupt(int irq);
-  // The chip's answer, and its promise into last_read_stable_until_.
-  std::uint8_t read_port(std::uint16_t port) {
-    return port_reads_[port_device_[port]](*this, port, last_read_stable_until_);
-  }
   void skip_polls();
   void record(std::uint16_t port, std::uint8_t value, bool write);
   void send_key(Ticks at, KeyStroke key);
