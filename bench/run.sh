@@ -6,8 +6,9 @@
 #   bench/run.sh [BUILD_DIR [BASELINE_BUILD_DIR]]
 #       BUILD_DIR defaults to build (scripts/setup.sh test builds it). With a baseline
 #       build (another checkout's build tree), each whole program is timed in both,
-#       one after the other, and the speed-up is reported: this machine is shared
-#       and noisy, so only figures taken together compare.
+#       one after the other, and the baseline's figures and the speed-up are
+#       reported, and its player joins the comparison with xmp: this machine is
+#       shared and noisy, so only figures taken together compare.
 #   RUNS=10 bench/run.sh      runs per program (default 5; recordings: RECORD_RUNS, 1)
 #   SKIP_BENCHMARKS=1 bench/run.sh    whole programs only
 #   KEYS=11 bench/run.sh      the dialogue's answers for the show (default 36:
@@ -102,6 +103,12 @@ measure() {
   fi
   results+=("$(printf '%-34s %7.1f s %8.3f s %7sx %7sx %16s MiB %9s' "$name" "$seconds" "$mean" \
     "$(ratio "$seconds" "$mean")" "$(ratio "$seconds" "$user + $system")" "$(peak_rss_mib "$path" "$@")" "$speedup")")
+  # The baseline's own figures, from the same run, beside the new ones.
+  if [[ -n $speedup ]]; then
+    results+=("$(printf '%-34s %7.1f s %8.3f s %7sx %7sx %16s MiB' "  the baseline" "$seconds" "$base_mean" \
+      "$(ratio "$seconds" "$base_mean")" "$(ratio "$seconds" "$base_user + $base_system")" \
+      "$(peak_rss_mib "$baseline/$program" "$@")")")
+  fi
 }
 
 if [[ -x $build/dravel ]]; then
@@ -154,13 +161,24 @@ if [[ -x $build/$play ]] && command -v xmp >/dev/null; then
   else
     echo "(no $build/bench/write_bench_modules, built with DRAVEL_BENCH: only the shipped module)"
   fi
+  # With a baseline build, its player runs in the same hyperfine run, a third command.
+  with_baseline=""
+  [[ -n $baseline && -x $baseline/$play ]] && with_baseline=1
   for module in "${modules[@]}" ${MODULES:-}; do
-    hyperfine --style none -N --warmup 1 --runs "$runs" --export-csv "$work/xmp.csv" \
-      "$(printf '%q ' "$build/$play" --device sb --rate 25 -o "$work/ours.wav" "$module")" \
-      "$(printf '%q ' xmp -q -f 25000 -m -b 8 -i nearest -o "$work/xmp.wav" "$module")" >/dev/null 2>&1
-    { read -r; IFS=, read -r _ _ _ _ ours_user ours_system _ _; IFS=, read -r _ _ _ _ xmp_user xmp_system _ _; } <"$work/xmp.csv"
-    against_xmp+=("$(printf '%-34s %8.3f s %8.3f s %8.2f' "${module##*/}" "$(echo "$ours_user + $ours_system" | bc -l)" \
-      "$(echo "$xmp_user + $xmp_system" | bc -l)" "$(echo "($ours_user + $ours_system) / ($xmp_user + $xmp_system)" | bc -l)")")
+    commands=("$(printf '%q ' "$build/$play" --device sb --rate 25 -o "$work/ours.wav" "$module")"
+      "$(printf '%q ' xmp -q -f 25000 -m -b 8 -i nearest -o "$work/xmp.wav" "$module")")
+    [[ -n $with_baseline ]] && commands+=("$(printf '%q ' "$baseline/$play" --device sb --rate 25 -o "$work/base.wav" "$module")")
+    hyperfine --style none -N --warmup 1 --runs "$runs" --export-csv "$work/xmp.csv" "${commands[@]}" >/dev/null 2>&1
+    {
+      read -r
+      IFS=, read -r _ _ _ _ ours_user ours_system _ _
+      IFS=, read -r _ _ _ _ xmp_user xmp_system _ _
+      [[ -z $with_baseline ]] || IFS=, read -r _ _ _ _ base_user base_system _ _
+    } <"$work/xmp.csv"
+    row=$(printf '%-34s %8.3f s %8.3f s %8.2f' "${module##*/}" "$(echo "$ours_user + $ours_system" | bc -l)" \
+      "$(echo "$xmp_user + $xmp_system" | bc -l)" "$(echo "($ours_user + $ours_system) / ($xmp_user + $xmp_system)" | bc -l)")
+    [[ -z $with_baseline ]] || row+=$(printf ' %10.2f' "$(echo "($base_user + $base_system) / ($xmp_user + $xmp_system)" | bc -l)")
+    against_xmp+=("$row")
   done
 fi
 
@@ -170,6 +188,6 @@ printf '%-34s %9s %10s %8s %8s %20s %9s\n' "" "length" "wall" "x real" "x CPU" "
 printf '%s\n' "${results[@]}"
 if ((${#against_xmp[@]})); then
   echo "== dravel-play -o (Sound Blaster, 25 kHz) against xmp -f 25000 -m -b 8 -i nearest (CPU time)"
-  printf '%-34s %10s %10s %8s\n' module dravel-play xmp ratio
+  printf '%-34s %10s %10s %8s %10s\n' module dravel-play xmp ratio "${with_baseline:+base ratio}"
   printf '%s\n' "${against_xmp[@]}"
 fi

@@ -125,14 +125,15 @@ class Vga {
     cell_bytes = (cell_bytes & ~lanes) | (value * 0x01010101u & lanes);
     std::memcpy(planes, &cell_bytes, 4);
   }
-  // For each map mask, the bytes of a cell's word that it enables, in memory order.
+  // For each map mask, the bytes of a cell's word that it enables: plane p is the
+  // word's byte at address p, whatever the host's byte order.
   static constexpr std::array<std::uint32_t, 16> plane_lanes = [] {
     std::array<std::uint32_t, 16> lanes{};
-    for (unsigned mask = 0; mask < 16; ++mask) {
-      std::array<std::uint8_t, 4> bytes{};
-      for (unsigned plane = 0; plane < 4; ++plane) bytes[plane] = (mask >> plane) & 1 ? 0xFF : 0x00;
-      lanes[mask] = std::bit_cast<std::uint32_t>(bytes);
-    }
+    for (unsigned mask = 0; mask < 16; ++mask)
+      for (unsigned plane = 0; plane < 4; ++plane) {
+        const unsigned shift = 8 * (std::endian::native == std::endian::little ? plane : 3 - plane);
+        if ((mask >> plane) & 1) lanes[mask] |= 0xFFu << shift;
+      }
     return lanes;
   }();
   // Where the beam is at an instant: the start of its frame, the scan line, and how
