@@ -182,11 +182,6 @@ void Machine::attend() {
   honour_power_off();
 }
 
-void Machine::refresh_attention() {
-  const bool at_once = (interrupts_enabled_ && pic.deliverable() >= 0) || (power_off_requested_ && interrupt_depth_ == 0);
-  attention_at_ = at_once ? 0 : scheduler_.earliest();
-}
-
 void Machine::advance_to(Ticks t) {
   // The CPU idles (hlt): events run and interrupts are taken as they come.
   last_read_port_ = -1;

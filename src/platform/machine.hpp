@@ -161,7 +161,11 @@ class Machine final : public Bus {
   void power_on();
   [[noreturn]] void throw_power_off();
   void attend();  // what an access does when attention_at_ has come
-  void refresh_attention();
+  void refresh_attention() {
+    const bool at_once =
+        (interrupts_enabled_ && pic.deliverable() >= 0) || (power_off_requested_ && interrupt_depth_ == 0);
+    attention_at_ = at_once ? 0 : scheduler_.earliest();
+  }
   void run_due_events();
   void deliver_interrupts();
   void run_interrupt(int irq);

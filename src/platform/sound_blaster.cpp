@@ -55,6 +55,12 @@ std::uint8_t SoundBlaster::read(std::uint16_t offset, Ticks now) {
   }
 }
 
+// The DAC is heard only while the speaker is on. Inline: a DAC byte comes at every
+// timer interrupt.
+inline void SoundBlaster::send_level(Ticks now) {
+  audio_.set_level(source_, speaker_on_ ? AudioPath::dac_level(dac_) : 0, now);
+}
+
 void SoundBlaster::write(std::uint16_t offset, std::uint8_t value, Ticks now) {
   if (offset == reset_port) {
     if ((value & 1) != 0) {
@@ -98,11 +104,6 @@ Ticks SoundBlaster::stable_until(std::uint16_t offset, Ticks now) const {
     default:
       return now;
   }
-}
-
-// The DAC is heard only while the speaker is on.
-void SoundBlaster::send_level(Ticks now) {
-  audio_.set_level(source_, speaker_on_ ? AudioPath::dac_level(dac_) : 0, now);
 }
 
 }  // namespace dravel
