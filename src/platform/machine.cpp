@@ -341,19 +341,14 @@ std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t w
 // The same port again with nothing in between, and the last read promised its
 // value until later: a polling loop. Jump to when the value can change, or to the
 // next event if that is sooner.
-void Bus::skip_polls() { static_cast<Machine&>(*this).skip_polls(); }
-
-void Machine::skip_polls() {
-  const Ticks target = std::min(last_read_stable_until_, scheduler_.earliest());
+void Bus::skip_polls() {
+  const Ticks target = std::min(last_read_stable_until_, static_cast<Machine&>(*this).scheduler_.earliest());
   if (target > now_ && target != never) step(target - now_);
 }
 
 void Bus::record(std::uint16_t port, std::uint8_t value, bool write) {
-  static_cast<Machine&>(*this).record(port, value, write);
-}
-
-void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
-  trace_.push_back({now_, port, value, write, in_interrupt()});
+  Machine& pc = static_cast<Machine&>(*this);
+  pc.trace_.push_back({now_, port, value, write, pc.in_interrupt()});
 }
 
 // Which chip answers each port, decided once from the configuration: each claims

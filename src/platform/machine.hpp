@@ -157,7 +157,7 @@ class Machine final : public Bus {
   Bios bios{*this};
 
  private:
-  friend class Bus;  // its accesses come here when an event is due, and to be traced
+  friend class Bus;  // its accesses come here when an event is due, to skip polls and to be traced
   void power_on();
   [[noreturn]] void throw_power_off();
   void attend();  // what an access does when attention_at_ has come
@@ -169,8 +169,6 @@ class Machine final : public Bus {
   void run_due_events();
   void deliver_interrupts();
   void run_interrupt(int irq);
-  void skip_polls();
-  void record(std::uint16_t port, std::uint8_t value, bool write);
   void send_key(Ticks at, KeyStroke key);
   void port_changed(std::uint16_t port);
   void decode_ports();
