@@ -176,10 +176,13 @@ void Machine::power_on() {
 void Bus::attend() { static_cast<Machine&>(*this).attend(); }
 
 void Machine::attend() {
-  if (now_ >= scheduler_.earliest()) run_due_events();
+  run_due_events();
   deliver_interrupts();
-  refresh_attention();
+  // Nothing deliverable is left waiting: in the foreground the lines were taken
+  // until none was, and inside a handler none is taken. So only the next event
+  // needs attention, unless a power-off waits.
   honour_power_off();
+  attention_at_ = scheduler_.earliest();
 }
 
 void Machine::advance_to(Ticks t) {
@@ -200,16 +203,7 @@ void Machine::run_due_events() {
         pic.raise(timer_irq);
         scheduler_.arm(Event::timer_irq, due.at + pit.channel0_period());
         break;
-      case Event::retrace_start: {
-        const std::uint64_t frame = due.at / ticks_per_frame;
-        const bool wanted = host_.wants_frame(frame);
-        if (wanted && !frame_) frame_ = std::make_unique<Frame>();
-        vga.start_retrace(wanted ? frame_.get() : nullptr);
-        if (wanted) host_.present_frame(frame, *frame_);
-        scheduler_.arm(Event::retrace_start, due.at + ticks_per_frame);
-        host_.retrace(frame, *this);
-        break;
-      }
+      case Event::retrace_start: start_retrace(due.at); break;
       case Event::key:
         // The next byte can follow only once this one has been read from the port.
         keyboard.arrive();
@@ -221,12 +215,23 @@ void Machine::run_due_events() {
   }
 }
 
+// Once a frame, with the host's calls; apart, so the timer's 25,000 events a second
+// keep to the few registers they need.
+void Machine::start_retrace(Ticks at) {
+  const std::uint64_t frame = at / ticks_per_frame;
+  const bool wanted = host_.wants_frame(frame);
+  if (wanted && !frame_) frame_ = std::make_unique<Frame>();
+  vga.start_retrace(wanted ? frame_.get() : nullptr);
+  if (wanted) host_.present_frame(frame, *frame_);
+  scheduler_.arm(Event::retrace_start, at + ticks_per_frame);
+  host_.retrace(frame, *this);
+}
+
 void Machine::deliver_interrupts() {
-  while (interrupts_enabled_ && interrupt_depth_ == 0) {
-    const int irq = pic.deliverable();
-    if (irq < 0) return;
-    run_interrupt(irq);
-  }
+  // A handler returns with the flag set and outside every handler, so the lines
+  // are all that is looked at again.
+  if (!interrupts_enabled_ || interrupt_depth_ > 0) return;
+  for (int irq = pic.deliverable(); irq >= 0; irq = pic.deliverable()) run_interrupt(irq);
 }
 
 void Machine::run_interrupt(int irq) {

@@ -167,6 +167,7 @@ class Machine final : public Bus {
     attention_at_ = at_once ? 0 : scheduler_.earliest();
   }
   void run_due_events();
+  [[gnu::noinline]] void start_retrace(Ticks at);
   void deliver_interrupts();
   void run_interrupt(int irq);
   void send_key(Ticks at, KeyStroke key);
