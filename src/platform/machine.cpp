@@ -197,9 +197,9 @@ void Machine::advance_to(Ticks t) {
 }
 
 void Machine::run_due_events() {
-  for (auto due = scheduler_.take_due(now_); due.event != Event::count; due = scheduler_.take_due(now_)) {
+  for (auto due = scheduler_.first_due(now_); due.event != Event::count; due = scheduler_.first_due(now_)) {
     switch (due.event) {
-      case Event::timer_irq:
+      case Event::timer_irq: [[likely]]
         pic.raise(timer_irq);
         scheduler_.arm(Event::timer_irq, due.at + pit.channel0_period());
         break;
@@ -207,6 +207,7 @@ void Machine::run_due_events() {
       case Event::key:
         // The next byte can follow only once this one has been read from the port.
         keyboard.arrive();
+        scheduler_.arm(Event::key, never);
         port_changed(keyboard_data_port);
         pic.raise(keyboard_irq);
         break;

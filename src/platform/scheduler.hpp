@@ -31,13 +31,10 @@ class Scheduler {
     Event event;
     Ticks at;
   };
-  // The first event due at or before `now`, disarmed; Event::count when none is.
-  Due take_due(Ticks now) {
-    if (earliest_ > now) return {Event::count, never};
-    const Due due{Event(first_), earliest_};
-    due_[first_] = never;
-    refresh();
-    return due;
+  // The first event due at or before `now`, still armed: running it re-arms its
+  // slot, or disarms it (arms it at `never`). Event::count when none is due.
+  Due first_due(Ticks now) const {
+    return earliest_ <= now ? Due{Event(first_), earliest_} : Due{Event::count, never};
   }
 
  private:
@@ -49,19 +46,22 @@ class Scheduler {
   }
   static constexpr std::size_t index(Event e) { return static_cast<std::size_t>(e); }
   // The earliest time, and the first slot that holds it; the slots visited as a
-  // fold, which the compiler lays out straight.
+  // fold, which the compiler lays out straight, on locals (stored into members,
+  // each step would have to be written back before the next slot's load).
   void refresh() {
-    earliest_ = never;
-    first_ = 0;
-    [this]<std::size_t... e>(std::index_sequence<e...>) {
+    Ticks earliest = never;
+    std::size_t first = 0;
+    const auto take_if_sooner = [&](std::size_t e) {
+      if (due_[e] < earliest) {
+        earliest = due_[e];
+        first = e;
+      }
+    };
+    [&]<std::size_t... e>(std::index_sequence<e...>) {
       (take_if_sooner(e), ...);
     }(std::make_index_sequence<std::tuple_size_v<DueTimes>>{});
-  }
-  void take_if_sooner(std::size_t e) {
-    if (due_[e] < earliest_) {
-      earliest_ = due_[e];
-      first_ = e;
-    }
+    earliest_ = earliest;
+    first_ = first;
   }
   DueTimes due_ = nothing_due();
   Ticks earliest_ = never;
