@@ -75,7 +75,10 @@ constexpr auto Machine::bus_devices() {
                 [](Machine& pc, std::uint16_t port) { return pc.pic.read(port); },
                 [](Machine& pc, std::uint16_t port, std::uint8_t value) {
                   pc.pic.write(port, value);
-                  pc.refresh_attention();  // an end of interrupt may let a waiting one through
+                  // An end of interrupt or a new mask may let a waiting request
+                  // through, but not while the CPU's flag holds it back (as in every
+                  // handler): sti looks at the lines again.
+                  if (pc.interrupts_enabled_) pc.refresh_attention();
                 },
                 no_promise,
                 [](Machine& pc) { pc.pic.reset(); }},
