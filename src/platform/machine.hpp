@@ -125,8 +125,10 @@ class Machine final : public Bus {
   // Time.
   Ticks now() const { return now_; }
   std::uint64_t frame_number() const { return now_ / ticks_per_frame; }
-  // Let virtual time pass with no access (a test's or a host's wait).
-  void advance_to(Ticks t);
+  // Let virtual time pass with no access (a test's or a host's wait). Flattened:
+  // a player idles here through every timer interrupt, so the events and the
+  // delivery run inline in its loop rather than as two calls each time.
+  [[gnu::flatten]] void advance_to(Ticks t);
 
   // Tracing records port accesses and service calls; switching it (on again)
   // empties both lists.
