@@ -62,6 +62,22 @@ TEST(SoundBlaster, BusyBitAfterEachWriteAndDirectDac) {
   EXPECT_EQ(dsp.dac(), 0xC3);
 }
 
+TEST(SoundBlaster, ResetForgetsTheCommandAndIgnoresBytesWhileHeld) {
+  AudioPath audio;
+  SoundBlaster dsp(audio);
+  const Ticks t = 50 * us;
+  dsp.write(0x0C, 0x10, t);  // a level is due next
+  dsp.write(0x06, 1, t + 10 * us);
+  dsp.write(0x0C, 0x55, t + 20 * us);
+  EXPECT_EQ(dsp.dac(), 0x80) << "ignored while held";
+  EXPECT_EQ(dsp.read(0x0C, t + 20 * us + 1) & 0x80, 0) << "and not busy";
+  dsp.write(0x06, 0, t + 30 * us);
+  dsp.write(0x0C, 0x10, t + 40 * us);
+  EXPECT_EQ(dsp.dac(), 0x80) << "a command again, not the forgotten level";
+  dsp.write(0x0C, 0x33, t + 50 * us);
+  EXPECT_EQ(dsp.dac(), 0x33);
+}
+
 TEST(SoundBlaster, DacIsHeardOnlyWithTheSpeakerOn) {
   AudioPath audio;
   audio.enable(true);

@@ -23,12 +23,11 @@ constexpr std::uint8_t command_speaker_on = 0xD1;
 SoundBlaster::SoundBlaster(AudioPath& audio) : audio_(audio), source_(audio.add_source()) {}
 
 void SoundBlaster::reset() {
-  in_reset_ = false;
+  next_byte_ = NextByte::command;
   answer_at_ = never;
   data_available_ = false;
   read_data_ = 0xFF;
   busy_until_ = 0;
-  dac_byte_next_ = false;
   speaker_on_ = false;
   dac_ = 0x80;
 }
@@ -40,15 +39,18 @@ void SoundBlaster::take_answer(Ticks now) {
   data_available_ = true;
 }
 
+// The answer to a reset is seen only through the two data ports, so only their
+// reads take it; the busy reads before every byte sent skip that test.
 std::uint8_t SoundBlaster::read(std::uint16_t offset, Ticks now) {
-  take_answer(now);
   switch (offset) {
-    case read_data_port:
-      data_available_ = false;
-      return read_data_;
     case write_port:
       return now < busy_until_ ? status_set : status_clear;
+    case read_data_port:
+      take_answer(now);
+      data_available_ = false;
+      return read_data_;
     case read_status_port:
+      take_answer(now);
       return data_available_ ? status_set : status_clear;
     default:
       return 0xFF;
@@ -61,34 +63,33 @@ inline void SoundBlaster::send_level(Ticks now) {
   audio_.set_level(source_, speaker_on_ ? AudioPath::dac_level(dac_) : 0, now);
 }
 
+// The write port first: the player sends it a command and a level at every
+// timer interrupt.
 void SoundBlaster::write(std::uint16_t offset, std::uint8_t value, Ticks now) {
-  if (offset == reset_port) {
+  if (offset == write_port && next_byte_ != NextByte::ignored) {
+    busy_until_ = now + busy_ticks;
+    if (next_byte_ == NextByte::dac_level) {
+      next_byte_ = NextByte::command;
+      dac_ = value;
+      send_level(now);
+    } else if (value == command_direct_dac) {
+      next_byte_ = NextByte::dac_level;
+    } else if (value == command_speaker_on) {
+      speaker_on_ = true;
+      send_level(now);
+    }
+  } else if (offset == reset_port) {
     if ((value & 1) != 0) {
       // Reset held: the DSP forgets its command and mutes its speaker.
-      in_reset_ = true;
+      next_byte_ = NextByte::ignored;
       answer_at_ = never;
       data_available_ = false;
-      dac_byte_next_ = false;
       speaker_on_ = false;
       send_level(now);
-    } else if (in_reset_) {
-      in_reset_ = false;
+    } else if (next_byte_ == NextByte::ignored) {
+      next_byte_ = NextByte::command;
       answer_at_ = now + reset_answer_ticks;
     }
-    return;
-  }
-  if (offset != write_port || in_reset_) return;
-
-  busy_until_ = now + busy_ticks;
-  if (dac_byte_next_) {
-    dac_byte_next_ = false;
-    dac_ = value;
-    send_level(now);
-  } else if (value == command_direct_dac) {
-    dac_byte_next_ = true;
-  } else if (value == command_speaker_on) {
-    speaker_on_ = true;
-    send_level(now);
   }
 }
 

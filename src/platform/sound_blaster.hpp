@@ -37,14 +37,17 @@ class SoundBlaster {
   void take_answer(Ticks now);
   void send_level(Ticks now);
 
+  // What a byte written to the write port is: a command, the level that follows
+  // command 0x10, or nothing while the reset line is held.
+  enum class NextByte : std::uint8_t { command, dac_level, ignored };
+
   AudioPath& audio_;
   std::size_t source_;
-  bool in_reset_ = false;
+  NextByte next_byte_ = NextByte::command;
   Ticks answer_at_ = never;      // when 0xAA becomes readable after a reset
   bool data_available_ = false;
   std::uint8_t read_data_ = 0xFF;
   Ticks busy_until_ = 0;
-  bool dac_byte_next_ = false;   // the last command was 0x10
   bool speaker_on_ = false;
   std::uint8_t dac_ = 0x80;
 };
