@@ -249,6 +249,61 @@ TEST(Machine, PollingNeverSkipsAnEdgeThatCameBetweenTwoReads) {
   EXPECT_LT(pc.now(), retrace_start + port_access_ticks);
 }
 
+// The wait for the retrace through poll, which skips reads and makes its own,
+// against a loop of in8: with the timer at 25 kHz, its handler reading the port
+// too, and a second wait right after the first, both see the same interrupts at
+// the same times and end on the same read; traced, they list the same accesses.
+TEST(Machine, AWaitForTheRetraceReadsAsALoopOfIn8Would) {
+  struct Run {
+    std::vector<Ticks> interrupts;
+    std::vector<std::uint8_t> values;
+    std::vector<Ticks> ends;
+    std::vector<PortAccess> trace;
+  };
+  const auto run = [](bool by_poll, bool traced) {
+    TestHost host;
+    const auto machine = testing::make_machine(host);
+    Machine& pc = *machine;
+    Run r;
+    const FarPointer timer = pc.add_routine([&] {
+      r.interrupts.push_back(pc.now());
+      pc.in8(0x3DA);
+      pc.out8(0x20, 0x20);
+    });
+    pc.cli();
+    pc.write16(0, 0x20, timer.offset);
+    pc.write16(0, 0x22, timer.segment);
+    pc.out8(0x43, 0x36);
+    pc.out8(0x40, divisor_25khz & 0xFF);
+    pc.out8(0x40, divisor_25khz >> 8);
+    pc.set_tracing(traced);
+    pc.sti();
+    for (const std::uint8_t want : {0x08, 0x00, 0x08, 0x08}) {
+      std::uint8_t value = 0;
+      if (by_poll) {
+        value = pc.poll(0x3DA, 0x08, want);
+      } else {
+        do value = pc.in8(0x3DA);
+        while ((value & 0x08) != want);
+      }
+      r.values.push_back(value);
+      r.ends.push_back(pc.now());
+    }
+    r.trace = pc.trace();
+    return r;
+  };
+  for (const bool traced : {false, true}) {
+    SCOPED_TRACE(traced ? "traced" : "untraced");
+    const Run polled = run(true, traced);
+    const Run looped = run(false, traced);
+    EXPECT_GT(polled.interrupts.size(), 500u);
+    EXPECT_EQ(polled.interrupts, looped.interrupts);
+    EXPECT_EQ(polled.values, looped.values);
+    EXPECT_EQ(polled.ends, looped.ends);
+    EXPECT_EQ(polled.trace, looped.trace);
+  }
+}
+
 TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
   TestHost host;
   const auto machine = testing::make_machine(host);

@@ -138,13 +138,13 @@ class Bus {
   const PortRead* const port_reads_;
   const PortWrite* const port_writes_;
 
- private:
   // The machine's side, out of line: the events and interrupts, the idle skip of a
   // polling loop, and the trace.
   [[gnu::noinline]] void attend();
   [[gnu::noinline]] void skip_polls();
   [[gnu::noinline]] void record(std::uint16_t port, std::uint8_t value, bool write);
 
+ private:
   // Conventional memory is reached here; the window's accesses go to the machine.
   static bool in_display_window(FarPointer p) { return p.linear() - 0xA0000u < 0x10000u; }
   std::uint8_t window_read8(std::uint16_t segment, std::uint16_t offset);

@@ -330,20 +330,35 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 // ---- Ports -------------------------------------------------------------------------
 
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
+  if (limit == 0 && port == Vga::input_status_1_port) return wait_for_status(mask, want);
   for (std::uint32_t reads = 1;; ++reads) {
-    std::uint8_t value = in8(port);
+    const std::uint8_t value = in8(port);
     if ((value & mask) == want || reads == limit) return value;
-    // Input status 1 changes on every scan line; a wait for the retrace skips to the
-    // last edge before the next event or the retrace bit's change, reading there.
-    // Traced, each read is listed as it comes.
-    if (limit != 0 || tracing_ || port != Vga::input_status_1_port) continue;
+  }
+}
+
+// Input status 1 changes on every scan line; a wait for the retrace skips to the
+// last edge before the next event or the retrace bit's change, reading there.
+// Traced, each read is listed as it comes.
+std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
+  constexpr std::uint16_t port = Vga::input_status_1_port;
+  for (;;) {
+    // The read as in8 makes it, the VGA answering it directly.
+    const bool polling = last_read_port_ == port;
+    step(port_access_ticks);
+    if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
+    const Vga::StatusRead read = Vga::read_status(now_);
+    last_read_stable_until_ = read.stable_until;
+    if (tracing_) record(port, read.status, false);
+    last_read_port_ = port;
+    if ((read.status & mask) == want) return read.status;
+    if (tracing_) continue;
     const auto landing = vga.last_poll_before(mask, now_, std::min(attention_at_, scheduler_.earliest()));
     if (!landing) continue;
     // The read there, as the VGA answers it.
     now_ = landing->at;
     last_read_stable_until_ = landing->stable_until;
-    value = landing->status;
-    if ((value & mask) == want) return value;
+    if ((landing->status & mask) == want) return landing->status;
   }
 }
 

@@ -26,9 +26,6 @@ constexpr std::uint8_t crtc_mode_control = 0x17;
 constexpr std::uint8_t mode_control_byte_mode = 0x40;
 constexpr std::uint8_t crtc_line_compare = 0x18;
 
-// Where in each scan line display enable ends.
-constexpr Ticks display_end_in_line = Vga::displayed_dots * ticks_per_dot;
-
 struct ModeRegisters {
   std::uint8_t mode;
   std::array<std::uint8_t, 5> sequencer;
@@ -138,34 +135,6 @@ std::uint8_t Vga::read_port(std::uint16_t port, Ticks now) {
 Ticks Vga::stable_until(std::uint16_t port, Ticks now) const {
   if (port != input_status_1_port) return never;  // the rest change only when written
   return next_edge(beam_at(now));
-}
-
-Vga::Beam Vga::beam_at(Ticks t) {
-  const Ticks in_frame = t % ticks_per_frame;
-  const Ticks line = in_frame / ticks_per_line;
-  return {t - in_frame, line, in_frame - line * ticks_per_line};
-}
-
-std::uint8_t Vga::status_at(Beam beam) {
-  std::uint8_t status = 0;
-  if (beam.line >= displayed_lines || beam.in_line >= display_end_in_line) status |= status_display_disabled;
-  if (beam.line >= retrace_start_line && beam.line < retrace_end_line) status |= status_vertical_retrace;
-  return status;
-}
-
-Ticks Vga::next_edge(Beam beam) {
-  Ticks edge = 0;  // in ticks from the frame's start
-  if (beam.line < displayed_lines && beam.in_line < display_end_in_line)
-    edge = beam.line * ticks_per_line + display_end_in_line;
-  else if (beam.line < displayed_lines - 1)
-    edge = (beam.line + 1) * ticks_per_line;
-  else if (beam.line < retrace_start_line)
-    edge = retrace_start_line * ticks_per_line;
-  else if (beam.line < retrace_end_line)
-    edge = retrace_end_line * ticks_per_line;
-  else
-    edge = ticks_per_frame;
-  return beam.frame_start + edge;
 }
 
 Ticks Vga::last_edge(Beam beam) {

@@ -41,6 +41,7 @@ class Vga {
   static constexpr Ticks displayed_dots = 640;   // of each line's 800
   static constexpr Ticks retrace_start_line = 412;
   static constexpr Ticks retrace_end_line = 415; // first line after the retrace
+  static constexpr Ticks display_end_in_line = displayed_dots * ticks_per_dot;  // where display enable ends
 
   static constexpr std::uint32_t plane_size = 0x10000;
 
@@ -62,6 +63,11 @@ class Vga {
     std::uint8_t status;
     Ticks stable_until;
   };
+  // Input status 1 read at `now`: its value and until when that holds, from one look at the beam.
+  static StatusRead read_status(Ticks now) {
+    const Beam beam = beam_at(now);
+    return {now, status_at(beam), next_edge(beam)};
+  }
   // A loop polling input status 1 from `now` reads at each of its edges, which lie
   // more than a port access apart. The last such read after `now` and before
   // `until` while the bits in `mask` keep their value; none when there is none.
@@ -141,11 +147,33 @@ class Vga {
   struct Beam {
     Ticks frame_start, line, in_line;
   };
-  static Beam beam_at(Ticks t);
-  static std::uint8_t status_at(Beam beam);
+  static Beam beam_at(Ticks t) {
+    const Ticks in_frame = t % ticks_per_frame;
+    const Ticks line = in_frame / ticks_per_line;
+    return {t - in_frame, line, in_frame - line * ticks_per_line};
+  }
+  static std::uint8_t status_at(Beam beam) {
+    std::uint8_t status = 0;
+    if (beam.line >= displayed_lines || beam.in_line >= display_end_in_line) status |= status_display_disabled;
+    if (beam.line >= retrace_start_line && beam.line < retrace_end_line) status |= status_vertical_retrace;
+    return status;
+  }
   // Input status 1 changes at the start and the display end of each displayed line
   // and where the retrace begins and ends: its edges.
-  static Ticks next_edge(Beam beam);  // the first after the beam's instant
+  static Ticks next_edge(Beam beam) {  // the first after the beam's instant
+    Ticks edge = 0;                    // in ticks from the frame's start
+    if (beam.line < displayed_lines && beam.in_line < display_end_in_line)
+      edge = beam.line * ticks_per_line + display_end_in_line;
+    else if (beam.line < displayed_lines - 1)
+      edge = (beam.line + 1) * ticks_per_line;
+    else if (beam.line < retrace_start_line)
+      edge = retrace_start_line * ticks_per_line;
+    else if (beam.line < retrace_end_line)
+      edge = retrace_end_line * ticks_per_line;
+    else
+      edge = ticks_per_frame;
+    return beam.frame_start + edge;
+  }
   static Ticks last_edge(Beam beam);  // the last up to it
 
   void write_crtc(std::uint8_t value);
