@@ -17,7 +17,7 @@ test_packages=(
   ffmpeg xvfb xauth xdotool tmux xmp jq       # recordings, the window and its inspector, the terminal,
                                               # the module, the trace
   dpkg-dev file groff-base desktop-file-utils # the package test
-  sox hyperfine time bc                       # bench/run.sh
+  sox hyperfine time bc valgrind              # bench/run.sh, bench/instructions.sh
 )
 case ${1:-} in
   show) packages=("${show_packages[@]}") options=(-DDRAVEL_TESTS=OFF -DDRAVEL_BENCH=OFF) ;;
