@@ -116,6 +116,31 @@ TEST_F(VgaFixture, UnchainedWritesReachThePlanesOfTheMapMask) {
   }
 }
 
+// A word is its low byte at the offset and its high byte at the next, wrapping at
+// 64 KiB, each in the planes of the map mask; the cells around keep what they hold.
+TEST_F(VgaFixture, UnchainedWordWritesFillTwoCellsLowByteFirst) {
+  planar();
+  struct Case {
+    std::uint8_t mask;
+    std::uint16_t offset;
+  };
+  for (const Case c : {Case{0x0F, 0x1234}, Case{0x05, 0x1234}, Case{0x08, 0x0001}, Case{0x00, 0x1234},
+                       Case{0x0F, 0xFFFE}, Case{0x06, 0xFFFF}}) {
+    SCOPED_TRACE(testing::Message() << int(c.mask) << " at " << c.offset);
+    fill_all_planes(0x11);
+    seq(0x02, c.mask);
+    vga->write_window16(c.offset, 0xBBAA);
+    const auto before = std::uint16_t(c.offset - 1), high = std::uint16_t(c.offset + 1), after = std::uint16_t(c.offset + 2);
+    for (int p = 0; p < 4; ++p) {
+      const bool enabled = (c.mask >> p) & 1;
+      EXPECT_EQ(vga->plane_byte(p, c.offset), enabled ? 0xAA : 0x11) << p;
+      EXPECT_EQ(vga->plane_byte(p, high), enabled ? 0xBB : 0x11) << p;
+      EXPECT_EQ(vga->plane_byte(p, before), 0x11) << p;
+      EXPECT_EQ(vga->plane_byte(p, after), 0x11) << p;
+    }
+  }
+}
+
 TEST_F(VgaFixture, TextModeDoesNotDecodeTheGraphicsWindow) {
   vga->write_window(0, 0x42);
   EXPECT_EQ(vga->plane_byte(0, 0), 0);

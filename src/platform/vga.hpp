@@ -86,8 +86,18 @@ class Vga {
     if (mode_ == 0x03) return;
     const unsigned map_mask = sequencer_[seq_map_mask] & 0x0F;
     const std::uint8_t memory_mode = sequencer_[seq_memory_mode];
-    store(offset, std::uint8_t(value), map_mask, memory_mode);
-    store(std::uint16_t(offset + 1), std::uint8_t(value >> 8), map_mask, memory_mode);
+    if (memory_mode & memory_mode_chain4 || offset == 0xFFFF) {
+      store(offset, std::uint8_t(value), map_mask, memory_mode);
+      store(std::uint16_t(offset + 1), std::uint8_t(value >> 8), map_mask, memory_mode);
+      return;
+    }
+    // Unchained, the two offsets are neighbouring cells: one masked store over both.
+    std::uint8_t* planes = memory_.data() + cell(offset);
+    std::uint64_t cell_bytes;
+    std::memcpy(&cell_bytes, planes, 8);
+    const std::uint64_t lanes = plane_lanes[map_mask];
+    cell_bytes = (cell_bytes & ~lanes) | (spread_over_cells(value) & lanes);
+    std::memcpy(planes, &cell_bytes, 8);
   }
 
   // `count` bytes written one by one from `offset` on; offset + count <= 64 KiB.
@@ -127,21 +137,29 @@ class Vga {
     std::uint8_t* planes = memory_.data() + cell(offset);
     std::uint32_t cell_bytes;
     std::memcpy(&cell_bytes, planes, 4);
-    const std::uint32_t lanes = plane_lanes[map_mask & 0x0F];
+    const auto lanes = std::uint32_t(plane_lanes[map_mask & 0x0F]);  // either cell's half
     cell_bytes = (cell_bytes & ~lanes) | (value * 0x01010101u & lanes);
     std::memcpy(planes, &cell_bytes, 4);
   }
-  // For each map mask, the bytes of a cell's word that it enables: plane p is the
-  // word's byte at address p, whatever the host's byte order.
-  static constexpr std::array<std::uint32_t, 16> plane_lanes = [] {
-    std::array<std::uint32_t, 16> lanes{};
+  // For each map mask, the bytes of two neighbouring cells' word that it enables:
+  // plane p is the byte at address p of each cell, whatever the host's byte order,
+  // so both halves of the word are alike and either is one cell's.
+  static constexpr std::array<std::uint64_t, 16> plane_lanes = [] {
+    std::array<std::uint64_t, 16> lanes{};
     for (unsigned mask = 0; mask < 16; ++mask)
       for (unsigned plane = 0; plane < 4; ++plane) {
         const unsigned shift = 8 * (std::endian::native == std::endian::little ? plane : 3 - plane);
-        if ((mask >> plane) & 1) lanes[mask] |= 0xFFu << shift;
+        if ((mask >> plane) & 1) lanes[mask] |= std::uint64_t{0xFF000000FF} << shift;
       }
     return lanes;
   }();
+  // The word's low byte in each plane of the first cell, its high byte in each of
+  // the second, whatever the host's byte order.
+  static std::uint64_t spread_over_cells(std::uint16_t value) {
+    const std::uint64_t first = value & 0xFFu, second = value >> 8;
+    const std::uint64_t bytes = std::endian::native == std::endian::little ? second << 32 | first : first << 32 | second;
+    return bytes * 0x01010101u;  // each byte fills its cell's four
+  }
   // Where the beam is at an instant: the start of its frame, the scan line, and how
   // far into the line.
   struct Beam {
