@@ -11,7 +11,7 @@ constexpr std::uint8_t access_low = 1, access_high = 2;  // else 3: low byte, th
 void Pit::reset() {
   channel0_ = {};
   channel2_ = {};
-  divisor_ = 0;  // the BIOS's 65,536: 18.2 Hz
+  channel0_period_ = period_of(0);  // the BIOS's 65,536: 18.2 Hz
 }
 
 bool Pit::write(std::uint16_t port, std::uint8_t value, Ticks now) {
@@ -44,7 +44,7 @@ bool Pit::write(std::uint16_t port, std::uint8_t value, Ticks now) {
     speaker_.channel2_count(count, now);
     return false;
   }
-  divisor_ = count;
+  channel0_period_ = period_of(count);
   return true;
 }
 

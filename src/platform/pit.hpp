@@ -24,8 +24,9 @@ class Pit {
   bool write(std::uint16_t port, std::uint8_t value, Ticks now);
   std::uint8_t read(std::uint16_t port) const;
 
-  std::uint32_t channel0_divisor() const { return divisor_ == 0 ? 65536u : divisor_; }
-  Ticks channel0_period() const { return channel0_divisor() * ticks_per_pit_clock; }
+  std::uint32_t channel0_divisor() const { return std::uint32_t(channel0_period_ / ticks_per_pit_clock); }
+  // Asked at every timer request, so kept from the divisor's write.
+  Ticks channel0_period() const { return channel0_period_; }
 
  private:
   struct Access {
@@ -37,7 +38,10 @@ class Pit {
   PcSpeaker& speaker_;
   Access channel0_{};
   Access channel2_{};
-  std::uint16_t divisor_ = 0;
+  static constexpr Ticks period_of(std::uint16_t divisor) {
+    return (divisor == 0 ? 65536u : divisor) * ticks_per_pit_clock;
+  }
+  Ticks channel0_period_ = period_of(0);
 };
 
 }  // namespace dravel
