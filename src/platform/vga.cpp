@@ -79,6 +79,7 @@ void Vga::set_mode(std::uint8_t mode) {
   mode_ = mode;
   sequencer_ = registers->sequencer;
   crtc_ = registers->crtc;
+  update_unchained_lanes();
 
   switch (mode) {
     case 0x12:
@@ -177,6 +178,7 @@ void Vga::write_port(std::uint16_t port, std::uint8_t value, Ticks) {
     case sequencer_index_port: sequencer_selected_ = value; break;
     case sequencer_data_port:
       if (sequencer_selected_ < sequencer_.size()) sequencer_[sequencer_selected_] = value;
+      update_unchained_lanes();
       break;
     case crtc_index_port: crtc_selected_ = value; break;
     case crtc_data_port: write_crtc(value); break;
@@ -217,10 +219,8 @@ void Vga::write_dac(std::uint8_t value) {
 
 void Vga::write_window_bytes(std::uint16_t offset, const std::uint8_t* bytes, std::uint32_t count) {
   if (mode_ == 0x03) return;
-  const unsigned map_mask = sequencer_[seq_map_mask] & 0x0F;
-  const std::uint8_t memory_mode = sequencer_[seq_memory_mode];
-  if (!(memory_mode & memory_mode_chain4) || map_mask != 0x0F) {
-    for (std::uint32_t i = 0; i < count; ++i) store(std::uint16_t(offset + i), bytes[i], map_mask, memory_mode);
+  if (!chain4() || (sequencer_[seq_map_mask] & 0x0F) != 0x0F) {
+    for (std::uint32_t i = 0; i < count; ++i) write_window(std::uint16_t(offset + i), bytes[i]);
     return;
   }
   // Chain 4 with every plane enabled: byte a goes to plane a & 3 at a & ~3, so

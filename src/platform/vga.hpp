@@ -79,24 +79,24 @@ class Vga {
     return memory_[cell(offset)];
   }
   void write_window(std::uint16_t offset, std::uint8_t value) {
-    if (mode_ != 0x03) store(offset, value, sequencer_[seq_map_mask] & 0x0F, sequencer_[seq_memory_mode]);
+    if (chain4()) {
+      store_chained(offset, value);
+    } else {
+      store_unchained(offset, value);
+    }
   }
   // A word: the low byte at `offset`, the high byte at the next (wrapping at 64 KiB).
   void write_window16(std::uint16_t offset, std::uint16_t value) {
-    if (mode_ == 0x03) return;
-    const unsigned map_mask = sequencer_[seq_map_mask] & 0x0F;
-    const std::uint8_t memory_mode = sequencer_[seq_memory_mode];
-    if (memory_mode & memory_mode_chain4 || offset == 0xFFFF) {
-      store(offset, std::uint8_t(value), map_mask, memory_mode);
-      store(std::uint16_t(offset + 1), std::uint8_t(value >> 8), map_mask, memory_mode);
+    if (chain4() || offset == 0xFFFF) {
+      write_window(offset, std::uint8_t(value));
+      write_window(std::uint16_t(offset + 1), std::uint8_t(value >> 8));
       return;
     }
     // Unchained, the two offsets are neighbouring cells: one masked store over both.
     std::uint8_t* planes = memory_.data() + cell(offset);
     std::uint64_t cell_bytes;
     std::memcpy(&cell_bytes, planes, 8);
-    const std::uint64_t lanes = plane_lanes[map_mask];
-    cell_bytes = (cell_bytes & ~lanes) | (spread_over_cells(value) & lanes);
+    cell_bytes = (cell_bytes & ~unchained_lanes_) | (spread_over_cells(value) & unchained_lanes_);
     std::memcpy(planes, &cell_bytes, 8);
   }
 
@@ -127,19 +127,24 @@ class Vga {
   static constexpr std::uint8_t seq_memory_mode = 0x04;
   static constexpr std::uint8_t memory_mode_chain4 = 0x08;
 
-  void store(std::uint16_t offset, std::uint8_t value, unsigned map_mask, std::uint8_t memory_mode) {
-    if (memory_mode & memory_mode_chain4) {
-      const unsigned plane = offset & 3;
-      if (map_mask & (1u << plane)) memory_[cell(offset & 0xFFFC) + plane] = value;
-      return;
-    }
-    // The four planes' bytes of a cell lie together: one masked word store.
+  bool chain4() const { return sequencer_[seq_memory_mode] & memory_mode_chain4; }
+  void store_chained(std::uint16_t offset, std::uint8_t value) {
+    const unsigned plane = offset & 3;
+    if (mode_ != 0x03 && (sequencer_[seq_map_mask] >> plane & 1)) memory_[cell(offset & 0xFFFC) + plane] = value;
+  }
+  // The four planes' bytes of a cell lie together: one masked word store.
+  void store_unchained(std::uint16_t offset, std::uint8_t value) {
     std::uint8_t* planes = memory_.data() + cell(offset);
     std::uint32_t cell_bytes;
     std::memcpy(&cell_bytes, planes, 4);
-    const auto lanes = std::uint32_t(plane_lanes[map_mask & 0x0F]);  // either cell's half
+    const auto lanes = std::uint32_t(unchained_lanes_);  // either cell's half
     cell_bytes = (cell_bytes & ~lanes) | (value * 0x01010101u & lanes);
     std::memcpy(planes, &cell_bytes, 4);
+  }
+  // What an unchained write to the window stores, looked at by every one: the map
+  // mask's planes, and none in text mode, which decodes B800, not A000.
+  void update_unchained_lanes() {
+    unchained_lanes_ = mode_ == 0x03 ? 0 : plane_lanes[sequencer_[seq_map_mask] & 0x0F];
   }
   // For each map mask, the bytes of two neighbouring cells' word that it enables:
   // plane p is the byte at address p of each cell, whatever the host's byte order,
@@ -202,6 +207,7 @@ class Vga {
   std::uint8_t mode_ = 0x03;
   std::array<std::uint8_t, 4 * plane_size> memory_{};
   std::array<std::uint8_t, 5> sequencer_{};
+  std::uint64_t unchained_lanes_ = 0;     // kept from the mode and the map mask
   std::array<std::uint8_t, 0x19> crtc_{};
   std::uint8_t sequencer_selected_ = 0;
   std::uint8_t crtc_selected_ = 0;
