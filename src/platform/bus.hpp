@@ -28,14 +28,9 @@ class Bus {
   // I/O ports. A 16-bit write sends the low byte to `port` and the high byte to
   // `port` + 1, as the ISA bus does.
   std::uint8_t in8(std::uint16_t port) {
-    const bool polling = last_read_port_ == port;
-    step(port_access_ticks);
-    // The same port again with nothing in between (an interrupt taken in the step
-    // ends it), and the last read promised its value until later: a polling loop.
-    if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
-    const std::uint8_t value = port_reads_[port_device_[port]](*this, port, last_read_stable_until_);
-    last_read_port_ = port;
-    return value;
+    return read_port(port, [&](Ticks& stable_until) {
+      return port_reads_[port_device_[port]](*this, port, stable_until);
+    });
   }
   void out8(std::uint16_t port, std::uint8_t value) {
     step(port_access_ticks);
@@ -112,6 +107,22 @@ class Bus {
   Bus(const PortRead* port_reads, const PortWrite* port_writes)
       : port_reads_(port_reads), port_writes_(port_writes) {}
   ~Bus() = default;
+
+  // A port read's CPU side: its time, the idle skip of a polling loop and the note
+  // of the last port read; `answer(stable_until)` is the chip's answer, which also
+  // says until when a read keeps that value. Inline at every read, so that each
+  // pays no call.
+  template <typename Answer>
+  [[gnu::always_inline]] std::uint8_t read_port(std::uint16_t port, Answer answer) {
+    const bool polling = last_read_port_ == port;
+    step(port_access_ticks);
+    // The same port again with nothing in between (an interrupt taken in the step
+    // ends it), and the last read promised its value until later: a polling loop.
+    if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
+    const std::uint8_t value = answer(last_read_stable_until_);
+    last_read_port_ = port;
+    return value;
+  }
 
   // An access's time passes; when attention_at_ has come, the machine runs its due
   // events and takes a due interrupt.

@@ -360,14 +360,13 @@ std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
   for (;;) {
     // The read as in8 makes it, the VGA answering it directly.
-    const bool polling = last_read_port_ == port;
-    step(port_access_ticks);
-    if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
-    const Vga::StatusRead read = Vga::read_status(now_);
-    last_read_stable_until_ = read.stable_until;
-    if (tracing_) record(port, read.status, false);
-    last_read_port_ = port;
-    if ((read.status & mask) == want) return read.status;
+    const std::uint8_t status = read_port(port, [&](Ticks& stable_until) {
+      const Vga::StatusRead read = Vga::read_status(now_);
+      stable_until = read.stable_until;
+      if (tracing_) record(port, read.status, false);
+      return read.status;
+    });
+    if ((status & mask) == want) return status;
     if (tracing_) continue;
     const auto landing = vga.last_poll_before(mask, now_, std::min(attention_at_, scheduler_.earliest()));
     if (!landing) continue;
