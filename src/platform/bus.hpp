@@ -18,7 +18,8 @@ namespace dravel {
 // The Machine is the only Bus. The bus keeps the CPU's side of an access: the
 // clock, when the machine must next look at its events and interrupt lines, and
 // which chip answers each port. So a port access is inline where the system's code
-// makes it, and reaches the machine only when an event is due or tracing is on.
+// makes it, and reaches the machine only when an event is due. Tracing is a choice
+// of tables: the traced entries answer as the chip does, then record the access.
 class Bus {
  public:
   Bus(const Bus&) = delete;
@@ -27,20 +28,13 @@ class Bus {
   // I/O ports. A 16-bit write sends the low byte to `port` and the high byte to
   // `port` + 1, as the ISA bus does.
   std::uint8_t in8(std::uint16_t port) {
-    const bool polling = last_read_port_ == port;
-    step(port_access_ticks);
-    // The same port again with nothing in between (an interrupt taken in the step
-    // ends it), and the last read promised its value until later: a polling loop.
-    if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
-    const std::uint8_t value = port_reads_[port_device_[port]](*this, port, last_read_stable_until_);
-    if (tracing_) record(port, value, false);
-    last_read_port_ = port;
-    return value;
+    return read_port(port, [&](Ticks& stable_until) {
+      return port_reads_[port_device_[port]](*this, port, stable_until);
+    });
   }
   void out8(std::uint16_t port, std::uint8_t value) {
     step(port_access_ticks);
     port_writes_[port_device_[port]](*this, port, value);
-    if (tracing_) record(port, value, true);
     last_read_port_ = -1;
   }
   void out16(std::uint16_t port, std::uint16_t value) {
@@ -48,10 +42,6 @@ class Bus {
     const auto high_port = std::uint16_t(port + 1);
     port_writes_[port_device_[port]](*this, port, std::uint8_t(value));
     port_writes_[port_device_[high_port]](*this, high_port, std::uint8_t(value >> 8));
-    if (tracing_) {
-      record(port, std::uint8_t(value), true);
-      record(high_port, std::uint8_t(value >> 8), true);
-    }
     last_read_port_ = -1;
   }
   // Reads `port` until (value & mask) == want, or `limit` times when that is not 0;
@@ -118,6 +108,22 @@ class Bus {
       : port_reads_(port_reads), port_writes_(port_writes) {}
   ~Bus() = default;
 
+  // A port read's CPU side: its time, the idle skip of a polling loop and the note
+  // of the last port read; `answer(stable_until)` is the chip's answer, which also
+  // says until when a read keeps that value. Inline at every read, so that each
+  // pays no call.
+  template <typename Answer>
+  [[gnu::always_inline]] std::uint8_t read_port(std::uint16_t port, Answer answer) {
+    const bool polling = last_read_port_ == port;
+    step(port_access_ticks);
+    // The same port again with nothing in between (an interrupt taken in the step
+    // ends it), and the last read promised its value until later: a polling loop.
+    if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
+    const std::uint8_t value = answer(last_read_stable_until_);
+    last_read_port_ = port;
+    return value;
+  }
+
   // An access's time passes; when attention_at_ has come, the machine runs its due
   // events and takes a due interrupt.
   void step(Ticks cost) {
@@ -129,20 +135,19 @@ class Bus {
   // The next event's time, or 0 while an interrupt or a power-off waits to be
   // taken: one comparison at each access.
   Ticks attention_at_ = 0;
-  bool tracing_ = false;
   // The last port read with nothing after it, and until when its value holds.
   std::int32_t last_read_port_ = -1;
   Ticks last_read_stable_until_ = 0;
-  // Each port's chip: its place in the tables of reads and writes.
+  // Each port's chip: its place in the tables of reads and writes, the plain ones
+  // or the traced.
   std::array<std::uint8_t, 0x10000> port_device_{};
-  const PortRead* const port_reads_;
-  const PortWrite* const port_writes_;
+  const PortRead* port_reads_;
+  const PortWrite* port_writes_;
 
-  // The machine's side, out of line: the events and interrupts, the idle skip of a
-  // polling loop, and the trace.
+  // The machine's side, out of line: the events and interrupts, and the idle skip
+  // of a polling loop.
   [[gnu::noinline]] void attend();
   [[gnu::noinline]] void skip_polls();
-  [[gnu::noinline]] void record(std::uint16_t port, std::uint8_t value, bool write);
 
  private:
   // Conventional memory is reached here; the window's accesses go to the machine.

@@ -40,21 +40,28 @@ constexpr auto no_promise = [](const Machine& pc, std::uint16_t) { return pc.now
 using PortRead = std::uint8_t (*)(Bus&, std::uint16_t, Ticks& stable_until);
 using PortWrite = void (*)(Bus&, std::uint16_t, std::uint8_t);
 
-template <typename Devices, std::size_t... place>
-constexpr std::array<PortRead, sizeof...(place)> port_reads(std::index_sequence<place...>) {
+// `Then` (Machine&, port, value, write) follows each access: the trace's record, or
+// nothing.
+constexpr auto no_record = [](Machine&, auto...) {};
+
+template <typename Devices, typename Then, std::size_t... place>
+constexpr std::array<PortRead, sizeof...(place)> port_reads(std::index_sequence<place...>, Then) {
   return {[](Bus& bus, std::uint16_t port, Ticks& stable_until) {
     Machine& pc = static_cast<Machine&>(bus);
     const auto& device = std::get<place>(Devices{});
     const std::uint8_t value = device.read(pc, port);
     stable_until = device.stable_until(pc, port);
+    Then{}(pc, port, value, false);
     return value;
   }...};
 }
 
-template <typename Devices, std::size_t... place>
-constexpr std::array<PortWrite, sizeof...(place)> port_writes(std::index_sequence<place...>) {
+template <typename Devices, typename Then, std::size_t... place>
+constexpr std::array<PortWrite, sizeof...(place)> port_writes(std::index_sequence<place...>, Then) {
   return {[](Bus& bus, std::uint16_t port, std::uint8_t value) {
-    std::get<place>(Devices{}).write(static_cast<Machine&>(bus), port, value);
+    Machine& pc = static_cast<Machine&>(bus);
+    std::get<place>(Devices{}).write(pc, port, value);
+    Then{}(pc, port, value, true);
   }...};
 }
 
@@ -141,20 +148,29 @@ constexpr auto Machine::bus_devices() {
   };
 }
 
-const PortRead* Machine::port_read_table() {
+// The plain tables and the traced, whose entries record each access after the
+// chip's part of it. A 16-bit write's two records follow each other at one time, as
+// its two writes do: no write moves the clock or raises an exception.
+const PortRead* Machine::port_read_table(bool traced) {
   using Devices = decltype(bus_devices());
-  static constexpr auto reads = port_reads<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
-  return reads.data();
+  constexpr auto places = std::make_index_sequence<std::tuple_size_v<Devices>>{};
+  static constexpr auto plain = port_reads<Devices>(places, no_record);
+  static constexpr auto recorded =
+      port_reads<Devices>(places, [](Machine& pc, auto... access) { pc.record(access...); });
+  return traced ? recorded.data() : plain.data();
 }
 
-const PortWrite* Machine::port_write_table() {
+const PortWrite* Machine::port_write_table(bool traced) {
   using Devices = decltype(bus_devices());
-  static constexpr auto writes = port_writes<Devices>(std::make_index_sequence<std::tuple_size_v<Devices>>{});
-  return writes.data();
+  constexpr auto places = std::make_index_sequence<std::tuple_size_v<Devices>>{};
+  static constexpr auto plain = port_writes<Devices>(places, no_record);
+  static constexpr auto recorded =
+      port_writes<Devices>(places, [](Machine& pc, auto... access) { pc.record(access...); });
+  return traced ? recorded.data() : plain.data();
 }
 
 Machine::Machine(MachineConfig config, Host& host)
-    : Bus(port_read_table(), port_write_table()), config_(std::move(config)), host_(host) {
+    : Bus(port_read_table(false), port_write_table(false)), config_(std::move(config)), host_(host) {
   config_.memory_kib = std::clamp<std::uint16_t>(config_.memory_kib, 128, 640);
   decode_ports();
   power_on();
@@ -344,14 +360,13 @@ std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
   for (;;) {
     // The read as in8 makes it, the VGA answering it directly.
-    const bool polling = last_read_port_ == port;
-    step(port_access_ticks);
-    if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
-    const Vga::StatusRead read = Vga::read_status(now_);
-    last_read_stable_until_ = read.stable_until;
-    if (tracing_) record(port, read.status, false);
-    last_read_port_ = port;
-    if ((read.status & mask) == want) return read.status;
+    const std::uint8_t status = read_port(port, [&](Ticks& stable_until) {
+      const Vga::StatusRead read = Vga::read_status(now_);
+      stable_until = read.stable_until;
+      if (tracing_) record(port, read.status, false);
+      return read.status;
+    });
+    if ((status & mask) == want) return status;
     if (tracing_) continue;
     const auto landing = vga.last_poll_before(mask, now_, std::min(attention_at_, scheduler_.earliest()));
     if (!landing) continue;
@@ -370,9 +385,8 @@ void Bus::skip_polls() {
   if (target > now_ && target != never) step(target - now_);
 }
 
-void Bus::record(std::uint16_t port, std::uint8_t value, bool write) {
-  Machine& pc = static_cast<Machine&>(*this);
-  pc.trace_.push_back({now_, port, value, write, pc.in_interrupt()});
+void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
+  trace_.push_back({now_, port, value, write, in_interrupt()});
 }
 
 // Which chip answers each port, decided once from the configuration: each claims

@@ -134,6 +134,8 @@ class Machine final : public Bus {
   // empties both lists.
   void set_tracing(bool on) {
     tracing_ = on;
+    port_reads_ = port_read_table(on);
+    port_writes_ = port_write_table(on);
     trace_.clear();
     service_trace_.clear();
   }
@@ -159,7 +161,7 @@ class Machine final : public Bus {
   Bios bios{*this};
 
  private:
-  friend class Bus;  // its accesses come here when an event is due, to skip polls and to be traced
+  friend class Bus;  // its accesses come here when an event is due and to skip polls
   void power_on();
   [[noreturn]] void throw_power_off();
   void attend();  // what an access does when attention_at_ has come
@@ -182,8 +184,8 @@ class Machine final : public Bus {
   // The chips on the bus, each with the ports it answers and its handlers (see
   // machine.cpp); the Bus's port_device_ holds each port's place in the list.
   static constexpr auto bus_devices();
-  static const PortRead* port_read_table();
-  static const PortWrite* port_write_table();
+  static const PortRead* port_read_table(bool traced);
+  static const PortWrite* port_write_table(bool traced);
   void claim_ports(std::uint8_t device, PortRange ports);
 
   MachineConfig config_;
@@ -212,6 +214,10 @@ class Machine final : public Bus {
   std::unique_ptr<Frame> frame_;
   bool power_off_requested_ = false;
   PowerOff power_off_{PowerOff::Cause::host_request, 0, {}};
+  // The port accesses reach record through the traced tables; the retrace wait and
+  // the services look at the flag.
+  bool tracing_ = false;
+  void record(std::uint16_t port, std::uint8_t value, bool write);
   std::vector<PortAccess> trace_;
   std::vector<ServiceCall> service_trace_;
 };
