@@ -79,17 +79,23 @@ void SoundBlaster::write(std::uint16_t offset, std::uint8_t value, Ticks now) {
       send_level(now);
     }
   } else if (offset == reset_port) {
-    if ((value & 1) != 0) {
-      // Reset held: the DSP forgets its command and mutes its speaker.
-      next_byte_ = NextByte::ignored;
-      answer_at_ = never;
-      data_available_ = false;
-      speaker_on_ = false;
-      send_level(now);
-    } else if (next_byte_ == NextByte::ignored) {
-      next_byte_ = NextByte::command;
-      answer_at_ = now + reset_answer_ticks;
-    }
+    write_reset(value, now);
+  }
+}
+
+// Apart from the write port's path, which then stays small enough to inline where
+// the bus calls it.
+void SoundBlaster::write_reset(std::uint8_t value, Ticks now) {
+  if ((value & 1) != 0) {
+    // Reset held: the DSP forgets its command and mutes its speaker.
+    next_byte_ = NextByte::ignored;
+    answer_at_ = never;
+    data_available_ = false;
+    speaker_on_ = false;
+    send_level(now);
+  } else if (next_byte_ == NextByte::ignored) {
+    next_byte_ = NextByte::command;
+    answer_at_ = now + reset_answer_ticks;
   }
 }
 

@@ -36,6 +36,7 @@ class SoundBlaster {
  private:
   void take_answer(Ticks now);
   void send_level(Ticks now);
+  [[gnu::noinline]] void write_reset(std::uint8_t value, Ticks now);  // the reset port
 
   // What a byte written to the write port is: a command, the level that follows
   // command 0x10, or nothing while the reset line is held.
