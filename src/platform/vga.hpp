@@ -75,7 +75,7 @@ class Vga {
 
   std::uint8_t read_window(std::uint16_t offset) const {
     if (mode_ == 0x03) return 0xFF;  // text mode decodes B800, not A000
-    if (sequencer_[seq_memory_mode] & memory_mode_chain4) return memory_[cell(offset & 0xFFFC) + (offset & 3)];
+    if (chain4()) return memory_[cell(offset & 0xFFFC) + (offset & 3)];
     return memory_[cell(offset)];
   }
   void write_window(std::uint16_t offset, std::uint8_t value) {
