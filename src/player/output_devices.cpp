@@ -90,9 +90,10 @@ void program_channel0(Bus& pc, std::uint16_t divisor) {
   pc.out8(pit_channel0_port, std::uint8_t(divisor >> 8));
 }
 
-// A timer handler's code, run with the player data it was added with.
+// A timer handler's code, run with the player data it was added with: the
+// mixing inlined, as the interrupt's path should pay no call it can avoid.
 template <void (*handler)(Bus&, PlayerData&)>
-void run_with_player(Bus& pc, void* player) {
+[[gnu::flatten]] void run_with_player(Bus& pc, void* player) {
   handler(pc, *static_cast<PlayerData*>(player));
 }
 
