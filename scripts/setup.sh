@@ -4,6 +4,9 @@
 #   scripts/setup.sh show   the programs and their data: a compiler, CMake and the
 #                           libraries the programs link
 #   scripts/setup.sh test   also the tests and the benchmarks, and the tools they run
+# The optimised build (RelWithDebInfo or Release, with GCC) is profile-guided:
+# scripts/profile.sh first builds the programs instrumented in BUILD_DIR-profile/
+# and plays the show and the song with them; PROFILE=off builds without.
 # Safe to run again: it only installs what is missing. Without root or sudo it says
 # what to install and stops. BUILD_DIR, BUILD_TYPE, CMAKE_ARGS and JOBS change the
 # build directory, the build type, the configuration and the parallel jobs.
@@ -29,6 +32,7 @@ case ${1:-} in
 esac
 mode=$1
 build_dir=${BUILD_DIR:-build}
+build_dir=${build_dir%/}
 jobs=${JOBS:-$(nproc)}
 
 source scripts/packages.sh
@@ -60,13 +64,32 @@ fi
 title="Building Dravel in $build_dir/"
 log=$build_dir/build.log
 mkdir -p "$build_dir"
-if [ -t 1 ]; then printf '%s: configuring' "$title"; else printf '%s ... ' "$title"; fi
-if ! cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${options[@]}" \
-    ${CMAKE_ARGS:-} >"$log" 2>&1; then
+stage() {
+  if [ -t 1 ]; then printf '\r\033[K%s: %s' "$title" "$1"; elif [ "$1" = profiling ]; then printf 'profiling ... '; fi
+}
+[ -t 1 ] || printf '%s ... ' "$title"
+# run COMMAND...: its output into the log, which is shown if it fails
+run() {
+  "$@" >"$log" 2>&1 && return
   echo
   cat "$log"
   exit 1
+}
+
+# The profile, where the build can use one: an optimised build by GCC, with no
+# compiler named in CMAKE_ARGS.
+build_type=${BUILD_TYPE:-RelWithDebInfo}
+profile_options=(-DDRAVEL_PROFILE= -DDRAVEL_PROFILE_DIR=)
+if [[ ${PROFILE:-on} != off && $build_type =~ ^(RelWithDebInfo|Release)$ && ${CMAKE_ARGS:-} != *CMAKE_CXX_COMPILER* ]] &&
+  "${CXX:-c++}" -v 2>&1 | grep -q '^gcc version'; then
+  stage profiling
+  profile_dir=$(realpath -m "$build_dir-profile")/profile
+  BUILD_TYPE=$build_type JOBS=$jobs run scripts/profile.sh "$build_dir-profile" "$profile_dir"
+  profile_options=(-DDRAVEL_PROFILE=use -DDRAVEL_PROFILE_DIR="$profile_dir")
 fi
+
+stage configuring
+run cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "${options[@]}" "${profile_options[@]}" ${CMAKE_ARGS:-}
 shown=0
 if ! cmake --build "$build_dir" -j "$jobs" 2>&1 | tee "$log" | while IFS= read -r line; do
   if [[ -t 1 && $line =~ ^\[\ *([0-9]+)%\] ]] && ((BASH_REMATCH[1] > shown)); then

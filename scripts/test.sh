@@ -11,7 +11,8 @@
 # The sanitizer pass leaves out the soak's long run (label `long`). Every pass
 # checks the golden runs against the same files: hashes that differ between the
 # builds point to undefined behaviour or an uninitialised value. Every build
-# treats warnings as errors. The last line adds up all passes: each test of each
+# treats warnings as errors, but for the programs' own code in the profile-guided
+# build/ (see CMakeLists.txt). The last line adds up all passes: each test of each
 # ctest run, and each fuzz target as one test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
