@@ -5,8 +5,9 @@
 #
 #   bench/instructions.sh [BUILD_DIR [BASELINE_BUILD_DIR]]
 #       BUILD_DIR defaults to build. With a baseline build, both are counted and
-#       the ratios printed. Configure both alike (e.g. -DDRAVEL_WINDOW=OFF, so
-#       neither loads SDL); the runs go side by side, one process each.
+#       the ratios printed. Build both alike (e.g. both by scripts/setup.sh, so
+#       both profile-guided, with CMAKE_ARGS=-DDRAVEL_WINDOW=OFF, so neither loads
+#       SDL); the runs go side by side, one process each.
 #   KEYS=11 bench/instructions.sh    the show's dialogue answers (default 36)
 #
 # "Per interrupt" is the player's instructions outside the 48 kHz rendering over
