@@ -29,6 +29,10 @@ bool WavFile::open(const std::filesystem::path& path, std::uint32_t rate_hz, std
   close();
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) return false;
+  // The sound comes a frame's worth at a time; it goes out in writes of 64 KiB, a
+  // sixteenth of the system calls of stdio's own 4 KiB.
+  buffer_.resize(64 * 1024);
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
   rate_hz_ = rate_hz;
   channels_ = channels;
   data_bytes_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 namespace dravel {
 
@@ -25,6 +26,7 @@ class WavFile {
   bool write_header();
 
   std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;  // the file's stdio buffer, while it is open
   std::uint32_t rate_hz_ = 0;
   std::uint16_t channels_ = 0;
   std::uint64_t data_bytes_ = 0;
