@@ -5,10 +5,10 @@
 #
 #   bench/run.sh [BUILD_DIR [BASELINE_BUILD_DIR]]
 #       BUILD_DIR defaults to build (scripts/setup.sh test builds it). With a baseline
-#       build (another checkout's build tree), each whole program is timed in both,
-#       one after the other, and the baseline's figures and the speed-up are
-#       reported, and its player joins the comparison with xmp: this machine is
-#       shared and noisy, so only figures taken together compare.
+#       build (another checkout's build tree), each whole program is timed in both
+#       by turns (a recording one after the other), and the baseline's figures and
+#       the speed-up are reported, and its player joins the comparison with xmp:
+#       this machine is shared and noisy, so only figures taken together compare.
 #   RUNS=10 bench/run.sh      runs per program (default 5; recordings: RECORD_RUNS, 1)
 #   SKIP_BENCHMARKS=1 bench/run.sh    whole programs only
 #   KEYS=11 bench/run.sh      the dialogue's answers for the show (default 36:
@@ -76,6 +76,35 @@ time_command() {
   echo "$mean $user $system"
 }
 
+# time_by_turns COMMAND BASELINE_COMMAND: both timed by turns, a run of each a
+# round with the order swapped every round (after one round to warm up), so that
+# the load of this shared machine falls on both alike: "mean user system" of the
+# first, then of the second, in seconds over the runs.
+time_by_turns() {
+  local round order
+  : >"$work/first.csv"
+  : >"$work/second.csv"
+  for ((round = -1; round < runs; round++)); do
+    order=("$1" "$2")
+    ((round % 2 == 0)) || order=("$2" "$1")
+    hyperfine --style none --runs 1 --export-csv "$work/round.csv" "${order[@]}" >/dev/null 2>&1
+    ((round >= 0)) || continue
+    # command,mean,stddev,median,user,system,min,max: a row for each, in the order run
+    if ((round % 2 == 0)); then
+      sed -n 2p "$work/round.csv" >>"$work/first.csv"
+      sed -n 3p "$work/round.csv" >>"$work/second.csv"
+    else
+      sed -n 3p "$work/round.csv" >>"$work/first.csv"
+      sed -n 2p "$work/round.csv" >>"$work/second.csv"
+    fi
+  done
+  local file
+  for file in "$work/first.csv" "$work/second.csv"; do
+    awk -F, '{ mean += $2; user += $5; sys += $6 } END { printf "%.6f %.6f %.6f ", mean / NR, user / NR, sys / NR }' "$file"
+  done
+  echo
+}
+
 ratio() { printf '%.0f' "$(echo "$1 / $2" | bc -l)"; }
 
 # measure NAME SECONDS PROGRAM ARGS...: PROGRAM is a path inside the build tree (or
@@ -89,17 +118,18 @@ measure() {
   shift 3
   local path=$program
   [[ $path == /* ]] || path=$build/$program
-  local mean user system
-  read -r mean user system < <(time_command "$path" "$@")
-  local speedup=""
-  if [[ -n $baseline && $program != /* ]]; then
-    local base_mean base_user base_system
+  local mean user system base_mean base_user base_system speedup=""
+  if [[ -z $baseline || $program == /* ]]; then
+    read -r mean user system < <(time_command "$path" "$@")
+  elif [[ $* == *--record* ]]; then
+    # A recording runs long, once: one after the other, compared in wall time.
+    read -r mean user system < <(time_command "$path" "$@")
     read -r base_mean base_user base_system < <(time_command "$baseline/$program" "$@")
-    if [[ $* == *--record* ]]; then
-      speedup=$(printf '%.2fx' "$(echo "$base_mean / $mean" | bc -l)")
-    else
-      speedup=$(printf '%.2fx' "$(echo "($base_user + $base_system) / ($user + $system)" | bc -l)")
-    fi
+    speedup=$(printf '%.2fx' "$(echo "$base_mean / $mean" | bc -l)")
+  else
+    read -r mean user system base_mean base_user base_system < \
+      <(time_by_turns "$(printf '%q ' "$path" "$@")" "$(printf '%q ' "$baseline/$program" "$@")")
+    speedup=$(printf '%.2fx' "$(echo "($base_user + $base_system) / ($user + $system)" | bc -l)")
   fi
   results+=("$(printf '%-34s %7.1f s %8.3f s %7sx %7sx %16s MiB %9s' "$name" "$seconds" "$mean" \
     "$(ratio "$seconds" "$mean")" "$(ratio "$seconds" "$user + $system")" "$(peak_rss_mib "$path" "$@")" "$speedup")")
