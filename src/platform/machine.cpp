@@ -134,6 +134,12 @@ constexpr auto Machine::bus_devices() {
                 [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.lpt2.write(value, pc.now_); },
                 no_promise,
                 [](Machine& pc) { pc.lpt2.reset(); }},
+      // The card's write port before its other ports, decoded by the bus alone.
+      BusDevice{[](const MachineConfig& config) { return SoundBlaster::write_port_at(config.sound_blaster_base); },
+                [](Machine& pc, std::uint16_t) { return pc.sound_blaster.read_write_status(pc.now_); },
+                [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.sound_blaster.write_byte(value, pc.now_); },
+                [](const Machine& pc, std::uint16_t) { return pc.sound_blaster.write_status_stable_until(pc.now_); },
+                [](Machine&) {}},  // the card's entry below resets it
       BusDevice{[](const MachineConfig& config) { return SoundBlaster::ports_at(config.sound_blaster_base); },
                 [](Machine& pc, std::uint16_t port) {
                   return pc.sound_blaster.read(std::uint16_t(port - pc.config_.sound_blaster_base), pc.now_);

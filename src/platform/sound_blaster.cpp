@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::uint16_t reset_port = 0x06;
 constexpr std::uint16_t read_data_port = 0x0A;
-constexpr std::uint16_t write_port = 0x0C;
 constexpr std::uint16_t read_status_port = 0x0E;
 
 constexpr std::uint8_t status_set = 0xFF;    // bit 7 set; the other bits read as 1
@@ -44,7 +43,7 @@ void SoundBlaster::take_answer(Ticks now) {
 std::uint8_t SoundBlaster::read(std::uint16_t offset, Ticks now) {
   switch (offset) {
     case write_port:
-      return now < busy_until_ ? status_set : status_clear;
+      return read_write_status(now);
     case read_data_port:
       take_answer(now);
       data_available_ = false;
@@ -63,23 +62,26 @@ inline void SoundBlaster::send_level(Ticks now) {
   audio_.set_level(source_, speaker_on_ ? AudioPath::dac_level(dac_) : 0, now);
 }
 
-// The write port first: the player sends it a command and a level at every
-// timer interrupt.
 void SoundBlaster::write(std::uint16_t offset, std::uint8_t value, Ticks now) {
-  if (offset == write_port && next_byte_ != NextByte::ignored) {
-    busy_until_ = now + busy_ticks;
-    if (next_byte_ == NextByte::dac_level) {
-      next_byte_ = NextByte::command;
-      dac_ = value;
-      send_level(now);
-    } else if (value == command_direct_dac) {
-      next_byte_ = NextByte::dac_level;
-    } else if (value == command_speaker_on) {
-      speaker_on_ = true;
-      send_level(now);
-    }
-  } else if (offset == reset_port) {
+  if (offset == write_port)
+    write_byte(value, now);
+  else if (offset == reset_port)
     write_reset(value, now);
+}
+
+// A command, or the level that follows command 0x10; nothing while reset is held.
+void SoundBlaster::write_byte(std::uint8_t value, Ticks now) {
+  if (next_byte_ == NextByte::ignored) return;
+  busy_until_ = now + busy_ticks;
+  if (next_byte_ == NextByte::dac_level) {
+    next_byte_ = NextByte::command;
+    dac_ = value;
+    send_level(now);
+  } else if (value == command_direct_dac) {
+    next_byte_ = NextByte::dac_level;
+  } else if (value == command_speaker_on) {
+    speaker_on_ = true;
+    send_level(now);
   }
 }
 
@@ -107,7 +109,7 @@ Ticks SoundBlaster::stable_until(std::uint16_t offset, Ticks now) const {
     case read_status_port:
       return answer_at_ > now && answer_at_ != never ? answer_at_ : now;
     case write_port:
-      return busy_until_ > now ? busy_until_ : now;
+      return write_status_stable_until(now);
     default:
       return now;
   }

@@ -21,6 +21,12 @@ class SoundBlaster {
   static constexpr Ticks reset_answer_ticks = 100 * ticks_per_microsecond;
   // After each byte written, the write port reads busy this long.
   static constexpr Ticks busy_ticks = 3 * ticks_per_microsecond;
+  // The write port (base + 0x0C) alone: the bus reaches it without the card's
+  // decode, as the player reads it and sends it two bytes at every timer interrupt.
+  static constexpr std::uint16_t write_port = 0x0C;
+  static constexpr PortRange write_port_at(std::uint16_t base) {
+    return {std::uint16_t(base + write_port), std::uint16_t(base ? 1 : 0)};
+  }
 
   explicit SoundBlaster(AudioPath& audio);
   void reset();
@@ -29,6 +35,11 @@ class SoundBlaster {
   void write(std::uint16_t offset, std::uint8_t value, Ticks now);
   // Until when a read of the port gives the same value; `now` when that is not known.
   Ticks stable_until(std::uint16_t offset, Ticks now) const;
+
+  // The write port's read (bit 7: busy), until when it holds, and its write.
+  std::uint8_t read_write_status(Ticks now) const { return now < busy_until_ ? 0xFF : 0x7F; }
+  Ticks write_status_stable_until(Ticks now) const { return busy_until_ > now ? busy_until_ : now; }
+  void write_byte(std::uint8_t value, Ticks now);
 
   bool speaker_on() const { return speaker_on_; }
   std::uint8_t dac() const { return dac_; }
