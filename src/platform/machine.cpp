@@ -201,7 +201,7 @@ void Machine::power_on() {
 void Bus::attend() { static_cast<Machine&>(*this).attend(); }
 
 void Machine::attend() {
-  run_due_events();
+  if (!take_timer_interrupt()) run_due_events();
   deliver_interrupts();
   // Nothing deliverable is left waiting: in the foreground the lines were taken
   // until none was, and inside a handler none is taken. So only the next event
@@ -215,7 +215,7 @@ void Machine::advance_to(Ticks t) {
   last_read_port_ = -1;
   while (now_ < t) {
     now_ = std::min(t, std::max(now_, scheduler_.earliest()));
-    run_due_events();
+    if (!take_timer_interrupt()) run_due_events();
     deliver_interrupts();
   }
   refresh_attention();
@@ -251,6 +251,23 @@ void Machine::start_retrace(Ticks at) {
   if (wanted) host_.present_frame(frame, *frame_);
   scheduler_.arm(Event::retrace_start, at + ticks_per_frame);
   host_.retrace(frame, *this);
+}
+
+// What run_due_events and deliver_interrupts do in their common case, 25,000 times
+// a second, without their loops: the timer's event with its interrupt taken at
+// once. Only when the interrupt's way is clear (the CPU's flag set outside every
+// handler; the controller with nothing requested or in service, the timer
+// unmasked) and no other event is due with it. False otherwise, the timer's event
+// having run when only the latter failed.
+bool Machine::take_timer_interrupt() {
+  const Scheduler::Due due = scheduler_.first_due(now_);
+  if (due.event != Event::timer_irq || !interrupts_enabled_ || interrupt_depth_ > 0 || !pic.clear_for(timer_irq))
+    return false;
+  pic.raise(timer_irq);
+  scheduler_.arm(Event::timer_irq, due.at + pit.channel0_period());
+  if (scheduler_.earliest() <= now_) return false;
+  run_interrupt(timer_irq);
+  return true;
 }
 
 void Machine::deliver_interrupts() {

@@ -32,6 +32,9 @@ class Pic {
     return in_service_ & ((2u << irq) - 1) ? -1 : irq;
   }
   void acknowledge(int irq);  // request -> in service
+  // Nothing requested or in service, and `irq` unmasked: its request would be the
+  // one deliverable.
+  bool clear_for(int irq) const { return (request_ | in_service_ | (mask_ & (1u << irq))) == 0; }
 
   std::uint8_t mask() const { return mask_; }
   std::uint8_t in_service() const { return in_service_; }
