@@ -76,31 +76,27 @@ time_command() {
   echo "$mean $user $system"
 }
 
-# time_by_turns COMMAND BASELINE_COMMAND: both timed by turns, a run of each a
-# round with the order swapped every round (after one round to warm up), so that
-# the load of this shared machine falls on both alike: "mean user system" of the
-# first, then of the second, in seconds over the runs.
+# time_by_turns COMMAND...: the commands timed by turns, a run of each a round, the
+# order turned by one place every round (after one round to warm up), so that the
+# load of this shared machine falls on all alike: "mean user system" of each, in
+# the order given, in seconds over the runs.
 time_by_turns() {
-  local round order
-  : >"$work/first.csv"
-  : >"$work/second.csv"
+  local commands=("$@") n=$# round first k order
+  for ((k = 0; k < n; k++)); do : >"$work/turns.$k.csv"; done
   for ((round = -1; round < runs; round++)); do
-    order=("$1" "$2")
-    ((round % 2 == 0)) || order=("$2" "$1")
+    first=$(((round % n + n) % n))
+    order=()
+    for ((k = 0; k < n; k++)); do order+=("${commands[(first + k) % n]}"); done
     hyperfine --style none --runs 1 --export-csv "$work/round.csv" "${order[@]}" >/dev/null 2>&1
     ((round >= 0)) || continue
     # command,mean,stddev,median,user,system,min,max: a row for each, in the order run
-    if ((round % 2 == 0)); then
-      sed -n 2p "$work/round.csv" >>"$work/first.csv"
-      sed -n 3p "$work/round.csv" >>"$work/second.csv"
-    else
-      sed -n 3p "$work/round.csv" >>"$work/first.csv"
-      sed -n 2p "$work/round.csv" >>"$work/second.csv"
-    fi
+    for ((k = 0; k < n; k++)); do
+      sed -n "$((k + 2))p" "$work/round.csv" >>"$work/turns.$(((first + k) % n)).csv"
+    done
   done
-  local file
-  for file in "$work/first.csv" "$work/second.csv"; do
-    awk -F, '{ mean += $2; user += $5; sys += $6 } END { printf "%.6f %.6f %.6f ", mean / NR, user / NR, sys / NR }' "$file"
+  for ((k = 0; k < n; k++)); do
+    awk -F, '{ mean += $2; user += $5; sys += $6 } END { printf "%.6f %.6f %.6f ", mean / NR, user / NR, sys / NR }' \
+      "$work/turns.$k.csv"
   done
   echo
 }
@@ -178,9 +174,9 @@ else
 fi
 
 # The player against another MOD player rendering the same module to a file at the
-# same rate, mono, 8-bit, without interpolation: CPU time as a ratio, both timed
-# in one hyperfine run. The shipped module first, then the benchmark's own, each
-# working one part of the player for a minute or more.
+# same rate, mono, 8-bit, without interpolation: CPU time as a ratio, the two (and
+# the baseline's player) timed by turns. The shipped module first, then the
+# benchmark's own, each working one part of the player for a minute or more.
 against_xmp=()
 if [[ -x $build/$play ]] && command -v xmp >/dev/null; then
   modules=("$data"/Dravel.005)
@@ -191,20 +187,14 @@ if [[ -x $build/$play ]] && command -v xmp >/dev/null; then
   else
     echo "(no $build/bench/write_bench_modules, built with DRAVEL_BENCH: only the shipped module)"
   fi
-  # With a baseline build, its player runs in the same hyperfine run, a third command.
+  # With a baseline build, its player takes its turns too, a third command.
   with_baseline=""
   [[ -n $baseline && -x $baseline/$play ]] && with_baseline=1
   for module in "${modules[@]}" ${MODULES:-}; do
     commands=("$(printf '%q ' "$build/$play" --device sb --rate 25 -o "$work/ours.wav" "$module")"
       "$(printf '%q ' xmp -q -f 25000 -m -b 8 -i nearest -o "$work/xmp.wav" "$module")")
     [[ -n $with_baseline ]] && commands+=("$(printf '%q ' "$baseline/$play" --device sb --rate 25 -o "$work/base.wav" "$module")")
-    hyperfine --style none -N --warmup 1 --runs "$runs" --export-csv "$work/xmp.csv" "${commands[@]}" >/dev/null 2>&1
-    {
-      read -r
-      IFS=, read -r _ _ _ _ ours_user ours_system _ _
-      IFS=, read -r _ _ _ _ xmp_user xmp_system _ _
-      [[ -z $with_baseline ]] || IFS=, read -r _ _ _ _ base_user base_system _ _
-    } <"$work/xmp.csv"
+    read -r _ ours_user ours_system _ xmp_user xmp_system _ base_user base_system < <(time_by_turns "${commands[@]}")
     row=$(printf '%-34s %8.3f s %8.3f s %8.2f' "${module##*/}" "$(echo "$ours_user + $ours_system" | bc -l)" \
       "$(echo "$xmp_user + $xmp_system" | bc -l)" "$(echo "($ours_user + $ours_system) / ($xmp_user + $xmp_system)" | bc -l)")
     [[ -z $with_baseline ]] || row+=$(printf ' %10.2f' "$(echo "($base_user + $base_system) / ($xmp_user + $xmp_system)" | bc -l)")
