@@ -225,8 +225,7 @@ void Machine::run_due_events() {
   for (auto due = scheduler_.first_due(now_); due.event != Event::count; due = scheduler_.first_due(now_)) {
     switch (due.event) {
       case Event::timer_irq: [[likely]]
-        pic.raise(timer_irq);
-        scheduler_.arm(Event::timer_irq, due.at + pit.channel0_period());
+        run_timer_event(due.at);
         break;
       case Event::retrace_start: start_retrace(due.at); break;
       case Event::key:
@@ -253,18 +252,22 @@ void Machine::start_retrace(Ticks at) {
   host_.retrace(frame, *this);
 }
 
-// What run_due_events and deliver_interrupts do in their common case, 25,000 times
-// a second, without their loops: the timer's event with its interrupt taken at
-// once. Only when the interrupt's way is clear (the CPU's flag set outside every
-// handler; the controller with nothing requested or in service, the timer
-// unmasked) and no other event is due with it. False otherwise, the timer's event
-// having run when only the latter failed.
+void Machine::run_timer_event(Ticks at) {
+  pic.raise(timer_irq);
+  scheduler_.arm(Event::timer_irq, at + pit.channel0_period());
+}
+
+// The common case of run_due_events and deliver_interrupts, 25,000 times a second,
+// without their loops: the timer's event with its interrupt taken at once, when
+// its way is clear (the CPU's flag set outside every handler; the controller with
+// nothing requested or in service, the timer unmasked) and no other event is due
+// with it. True when it was taken; otherwise the loops do the rest, the timer's
+// event already run if only another event stood in the way.
 bool Machine::take_timer_interrupt() {
   const Scheduler::Due due = scheduler_.first_due(now_);
   if (due.event != Event::timer_irq || !interrupts_enabled_ || interrupt_depth_ > 0 || !pic.clear_for(timer_irq))
     return false;
-  pic.raise(timer_irq);
-  scheduler_.arm(Event::timer_irq, due.at + pit.channel0_period());
+  run_timer_event(due.at);
   if (scheduler_.earliest() <= now_) return false;
   run_interrupt(timer_irq);
   return true;

@@ -172,6 +172,7 @@ class Machine final : public Bus {
     attention_at_ = at_once ? 0 : scheduler_.earliest();
   }
   void run_due_events();
+  void run_timer_event(Ticks at);
   bool take_timer_interrupt();
   [[gnu::noinline]] void start_retrace(Ticks at);
   void deliver_interrupts();

@@ -10,8 +10,6 @@ constexpr std::uint16_t reset_port = 0x06;
 constexpr std::uint16_t read_data_port = 0x0A;
 constexpr std::uint16_t read_status_port = 0x0E;
 
-constexpr std::uint8_t status_set = 0xFF;    // bit 7 set; the other bits read as 1
-constexpr std::uint8_t status_clear = 0x7F;
 constexpr std::uint8_t ready_answer = 0xAA;
 
 constexpr std::uint8_t command_direct_dac = 0x10;

@@ -37,7 +37,7 @@ class SoundBlaster {
   Ticks stable_until(std::uint16_t offset, Ticks now) const;
 
   // The write port's read (bit 7: busy), until when it holds, and its write.
-  std::uint8_t read_write_status(Ticks now) const { return now < busy_until_ ? 0xFF : 0x7F; }
+  std::uint8_t read_write_status(Ticks now) const { return now < busy_until_ ? status_set : status_clear; }
   Ticks write_status_stable_until(Ticks now) const { return busy_until_ > now ? busy_until_ : now; }
   void write_byte(std::uint8_t value, Ticks now);
 
@@ -48,6 +48,10 @@ class SoundBlaster {
   void take_answer(Ticks now);
   void send_level(Ticks now);
   [[gnu::noinline]] void write_reset(std::uint8_t value, Ticks now);  // the reset port
+
+  // A status port's byte: bit 7 tells; the other bits read as 1.
+  static constexpr std::uint8_t status_set = 0xFF;
+  static constexpr std::uint8_t status_clear = 0x7F;
 
   // What a byte written to the write port is: a command, the level that follows
   // command 0x10, or nothing while the reset line is held.
