@@ -44,7 +44,7 @@ constexpr std::size_t run = 16;
   for (std::size_t i = 0; i < count; i += run, level += run, pcm += run)
     for (std::size_t j = 0; j < run; ++j) {
       const float clamped = std::clamp(level[j], -32768.0f, 32767.0f);
-      pcm[j] = std::int16_t(clamped + (clamped < 0 ? -0.5f : 0.5f));
+      pcm[j] = std::int16_t(clamped + std::copysign(0.5f, clamped));
     }
 }
 
