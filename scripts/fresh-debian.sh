@@ -22,12 +22,19 @@ rm -rf --one-file-system "$root"
 mkdir -p "$root"
 tar -C "$root" -xf "$dir/base.tar"
 cp /etc/resolv.conf "$root/etc/"
+# The host's own certificate authorities (those of a proxy that inspects TLS, say)
+# are trusted inside too: ca-certificates, once installed, takes them from here.
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
 mkdir -p "$root/root/dravel"
 git archive HEAD | tar -C "$root/root/dravel" -x
 
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
-trap 'umount "$root/dev" "$root/proc"' EXIT
+mount --bind /dev/pts "$root/dev/pts"  # the terminal tests open pseudo-terminals
+trap 'umount "$root/dev/pts" "$root/dev" "$root/proc"' EXIT
 count() { chroot "$root" dpkg-query -W | wc -l; }
 before=$(count)
 start=$(date +%s)
