@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace dravel {
@@ -105,6 +106,17 @@ TEST(AudioPath, GentleLowPass) {
   EXPECT_GT(nyquist, 0.5);
 }
 
+TEST(AudioPath, PcmRoundsToTheNearestWithHalvesAwayFromZero) {
+  const float below_half = std::nextafter(0.5f, 0.0f);  // 0.49999997
+  const std::pair<float, std::int16_t> cases[] = {
+      {0.0f, 0},          {below_half, 0},        {-below_half, 0},    {0.5f, 1},
+      {-0.5f, -1},        {1.4999999f, 1},        {2.5f, 3},           {-2.5f, -3},
+      {32766.5f, 32767},  {32767.4f, 32767},      {1e6f, 32767},       {-32767.5f, -32768},
+      {-1e6f, -32768},
+  };
+  for (const auto& [level, sample] : cases) EXPECT_EQ(AudioPath::pcm_sample(level), sample) << level;
+}
+
 // The path's arithmetic written out plainly, one host sample at a time: the area
 // under the sum in int64, scaled in double, the low-pass in float, clamped and
 // rounded. `changes` are (time, sum) in time order; the path starts at 0.
@@ -129,8 +141,7 @@ std::vector<std::int16_t> reference_pcm(const std::vector<std::pair<Ticks, std::
     area += std::int64_t{sum} * std::int64_t(end - from);
     const double scale = end - start == short_period ? 1.0 / double(short_period) : 1.0 / double(short_period + 1);
     filtered += coefficient * (float(double(area) * scale) - filtered);
-    const float clamped = std::clamp(filtered, -32768.0f, 32767.0f);
-    pcm.push_back(std::int16_t(clamped + (clamped < 0 ? -0.5f : 0.5f)));
+    pcm.push_back(std::int16_t(std::round(std::clamp(filtered, -32768.0f, 32767.0f))));
   }
   return pcm;
 }

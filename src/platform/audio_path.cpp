@@ -36,16 +36,13 @@ constexpr std::array<double, cycle> period_scale = [] {
   return scale;
 }();
 
-// The low-pass's output as PCM, clamped and rounded to the nearest (halves away from
-// zero), in whole runs of a fixed length, which the compiler turns into vector
-// instructions: up to run - 1 levels and samples past `count` are written too.
+// The low-pass's output as PCM, in whole runs of a fixed length, which the compiler
+// turns into vector instructions: up to run - 1 levels and samples past `count` are
+// written too.
 constexpr std::size_t run = 16;
 [[gnu::noinline]] void to_pcm(const float* level, std::size_t count, std::int16_t* pcm) {
   for (std::size_t i = 0; i < count; i += run, level += run, pcm += run)
-    for (std::size_t j = 0; j < run; ++j) {
-      const float clamped = std::clamp(level[j], -32768.0f, 32767.0f);
-      pcm[j] = std::int16_t(clamped + std::copysign(0.5f, clamped));
-    }
+    for (std::size_t j = 0; j < run; ++j) pcm[j] = AudioPath::pcm_sample(level[j]);
 }
 
 }  // namespace

@@ -23,6 +23,15 @@ class AudioPath {
   static constexpr std::uint32_t rate_hz = 48'000;
   // Levels are in PCM units: an 8-bit DAC's byte b is (b - 128) * 256.
   static constexpr std::int32_t dac_level(std::uint8_t byte) { return (std::int32_t{byte} - 128) * 256; }
+  // A level as a PCM sample: clamped, and rounded to the nearest, halves away from
+  // zero. The whole part and the fraction are both exact in float, so the rounding
+  // looks at the fraction itself (adding a half first would take 0.49999997 to 1).
+  static constexpr std::int16_t pcm_sample(float level) {
+    const float clamped = std::clamp(level, -32768.0f, 32767.0f);
+    const auto whole = std::int32_t(clamped);  // toward zero
+    const float fraction = clamped - float(whole);
+    return std::int16_t(whole + std::int32_t(fraction >= 0.5f) - std::int32_t(fraction <= -0.5f));
+  }
 
   AudioPath() = default;
   AudioPath(const AudioPath&) = delete;  // it points into its own buffer
