@@ -40,6 +40,21 @@ TEST(SoundBlaster, ResetAnswersAfterTheRealisticDelay) {
   EXPECT_EQ(SoundBlaster::reset_answer_ticks, 100 * us);
 }
 
+TEST(SoundBlaster, AnAnswerGivenStaysReadableThroughASecondReset) {
+  AudioPath audio;
+  SoundBlaster dsp(audio);
+  const Ticks answer = 2 * us + SoundBlaster::reset_answer_ticks;
+  dsp.write(0x06, 1, us);
+  dsp.write(0x06, 0, 2 * us);
+  // The answer is due but unread when the program resets the card again.
+  dsp.write(0x06, 1, answer + 10 * us);
+  dsp.write(0x06, 0, answer + 11 * us);
+  EXPECT_EQ(dsp.read(0x0A, answer + 20 * us), 0xAA) << "the first answer, still latched";
+  EXPECT_EQ(dsp.read(0x0E, answer + 20 * us) & 0x80, 0) << "not new data";
+  EXPECT_EQ(dsp.read(0x0E, answer + 11 * us + SoundBlaster::reset_answer_ticks) & 0x80, 0x80) << "the second";
+  EXPECT_EQ(dsp.read(0x0A, answer + 11 * us + SoundBlaster::reset_answer_ticks), 0xAA);
+}
+
 TEST(SoundBlaster, BusyBitAfterEachWriteAndDirectDac) {
   AudioPath audio;
   SoundBlaster dsp(audio);

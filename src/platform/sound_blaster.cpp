@@ -36,8 +36,9 @@ void SoundBlaster::take_answer(Ticks now) {
   data_available_ = true;
 }
 
-// The answer to a reset is seen only through the two data ports, so only their
-// reads take it; the busy reads before every byte sent skip that test.
+// The answer to a reset is seen only through the two data ports and changed only by
+// another reset, so only those take it at its time; the busy reads before every byte
+// sent skip that test.
 std::uint8_t SoundBlaster::read(std::uint16_t offset, Ticks now) {
   switch (offset) {
     case write_port:
@@ -86,6 +87,7 @@ void SoundBlaster::write_byte(std::uint8_t value, Ticks now) {
 // Apart from the write port's path, which then stays small enough to inline where
 // the bus calls it.
 void SoundBlaster::write_reset(std::uint8_t value, Ticks now) {
+  take_answer(now);  // an answer already given stays in the data latch
   if ((value & 1) != 0) {
     // Reset held: the DSP forgets its command and mutes its speaker.
     next_byte_ = NextByte::ignored;
