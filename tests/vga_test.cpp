@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -147,6 +148,22 @@ TEST_F(VgaFixture, TextModeDoesNotDecodeTheGraphicsWindow) {
   EXPECT_EQ(vga->read_window(0), 0xFF);
   compose();
   EXPECT_FALSE(frame->graphics);
+}
+
+// A frame the adapter does not compose shows black, whatever the frame held: a
+// snapshot of it must not depend on which frames were composed before.
+TEST_F(VgaFixture, TextAndSixteenColourFramesAreBlackWhateverCameBefore) {
+  for (std::uint8_t mode : {0x03, 0x12}) {
+    vga->set_mode(0x13);
+    dac(7, 63, 63, 63);
+    fill_all_planes(7);
+    compose();
+    ASSERT_EQ(pixel(0, 0), 0xFFFFFFu);
+    vga->set_mode(mode);
+    compose();
+    EXPECT_FALSE(frame->graphics);
+    EXPECT_EQ(std::count(frame->pixels.begin(), frame->pixels.end(), 0u), Frame::width * Frame::height) << int(mode);
+  }
 }
 
 TEST_F(VgaFixture, IndexedRegistersReadBackAndProtectTheirFirstEight) {

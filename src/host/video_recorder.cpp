@@ -55,8 +55,7 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& file, int audio_rate_h
     : file_(file),
       video_part_(part_path(file, ".video.nut")),
       audio_part_(part_path(file, ".audio.raw")),
-      audio_rate_hz_(audio_rate_hz),
-      frame_bytes_(std::size_t(Frame::width) * Frame::height * 4) {
+      audio_rate_hz_(audio_rate_hz) {
   char log_name[] = "/tmp/dravel-ffmpeg-XXXXXX";
   log_fd_ = mkostemp(log_name, O_CLOEXEC);
   if (log_fd_ >= 0) unlink(log_name);
@@ -140,13 +139,8 @@ pid_t VideoRecorder::start_ffmpeg(std::vector<std::string> arguments, int input_
 
 void VideoRecorder::add_frame(const Frame& frame) {
   if (video_fd_ < 0) return;
-  if (frame.graphics) {
-    std::memcpy(frame_bytes_.data(), frame.pixels.data(), frame_bytes_.size());
-  } else {
-    std::fill(frame_bytes_.begin(), frame_bytes_.end(), '\0');  // text mode: the window shows black
-  }
-  const char* data = frame_bytes_.data();
-  std::size_t left = frame_bytes_.size();
+  const auto* data = reinterpret_cast<const char*>(frame.pixels.data());
+  std::size_t left = sizeof frame.pixels;
   while (left > 0) {
     ssize_t n = write(video_fd_, data, left);
     if (n < 0 && errno == EINTR) continue;

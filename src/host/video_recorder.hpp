@@ -46,7 +46,6 @@ class VideoRecorder {
   int video_fd_ = -1;
   std::FILE* audio_ = nullptr;
   int log_fd_ = -1;
-  std::vector<char> frame_bytes_;
 };
 
 }  // namespace dravel

@@ -249,7 +249,10 @@ void Vga::start_retrace(Frame* frame) {
 // restarts at 0.
 void Vga::compose(Frame& frame) const {
   frame.graphics = mode_ == 0x13;
-  if (!frame.graphics) return;  // text and 16-colour modes are not composed
+  if (!frame.graphics) {  // text and 16-colour modes are not composed: the frame is black
+    frame.pixels.fill(0);
+    return;
+  }
 
   std::array<std::uint32_t, 256> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
