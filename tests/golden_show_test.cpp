@@ -116,8 +116,8 @@ void type_prompt(Machine& pc) {
   }
 }
 
-// Traced, the machine makes every read of a polling loop; untraced, it skips those
-// that cannot end the loop. Both runs must give the same frames and sound.
+// Tracing only reads the machine: traced and untraced, the run must give the same
+// frames and sound. (The shortcuts' own test runs machines without them.)
 void expect_golden_show(const GoldenRun& run, bool traced) {
   GoldenHost host(run.keys, traced);
   MachineConfig config = run.config;

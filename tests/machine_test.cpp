@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/pc_keys.hpp"
+#include "loop_trace.hpp"
 #include "make_machine.hpp"
 #include "test_host.hpp"
 
@@ -249,18 +251,22 @@ TEST(Machine, PollingNeverSkipsAnEdgeThatCameBetweenTwoReads) {
   EXPECT_LT(pc.now(), retrace_start + port_access_ticks);
 }
 
-// The wait for the retrace through poll, which skips reads and makes its own,
-// against a loop of in8: with the timer at 25 kHz, its handler reading the port
-// too, and a second wait right after the first, both see the same interrupts at
-// the same times and end on the same read; traced, they list the same accesses.
-TEST(Machine, AWaitForTheRetraceReadsAsALoopOfIn8Would) {
+// The wait for the retrace through poll, and a loop of in8, with the machine's
+// shortcuts and without: with the timer at 25 kHz, its handler reading the port
+// too, and waits back to back, the third and fourth for the same bit, each sees the
+// same interrupts at the same ticks and ends on the same read; traced, they list
+// the same accesses but for the repeated reads that a skip leaves out. A loop of
+// in8 is taken to read on while it reads the same value, so its waits here are
+// each after a display access, as a frame's drawing would be; each poll is a loop
+// of its own.
+TEST(Machine, AWaitForTheRetraceReadsAsALoopOfReadsWould) {
   struct Run {
     std::vector<Ticks> interrupts;
     std::vector<std::uint8_t> values;
     std::vector<Ticks> ends;
     std::vector<PortAccess> trace;
   };
-  const auto run = [](bool by_poll, bool traced) {
+  const auto run = [](bool by_poll, bool draw, bool shortcuts, bool traced) {
     TestHost host;
     const auto machine = testing::make_machine(host);
     Machine& pc = *machine;
@@ -276,9 +282,11 @@ TEST(Machine, AWaitForTheRetraceReadsAsALoopOfIn8Would) {
     pc.out8(0x43, 0x36);
     pc.out8(0x40, divisor_25khz & 0xFF);
     pc.out8(0x40, divisor_25khz >> 8);
+    pc.set_shortcuts(shortcuts);
     pc.set_tracing(traced);
     pc.sti();
     for (const std::uint8_t want : {0x08, 0x00, 0x08, 0x08}) {
+      if (draw) pc.read8(0xA000, 0);
       std::uint8_t value = 0;
       if (by_poll) {
         value = pc.poll(0x3DA, 0x08, want);
@@ -289,18 +297,53 @@ TEST(Machine, AWaitForTheRetraceReadsAsALoopOfIn8Would) {
       r.values.push_back(value);
       r.ends.push_back(pc.now());
     }
-    r.trace = pc.trace();
+    testing::LoopTrace trace;
+    trace.add(pc.trace());
+    r.trace = trace.accesses();
     return r;
   };
-  for (const bool traced : {false, true}) {
-    SCOPED_TRACE(traced ? "traced" : "untraced");
-    const Run polled = run(true, traced);
-    const Run looped = run(false, traced);
-    EXPECT_GT(polled.interrupts.size(), 500u);
-    EXPECT_EQ(polled.interrupts, looped.interrupts);
-    EXPECT_EQ(polled.values, looped.values);
-    EXPECT_EQ(polled.ends, looped.ends);
-    EXPECT_EQ(polled.trace, looped.trace);
+  const auto expect_same = [](const Run& r, const Run& every_read, bool traced) {
+    EXPECT_GT(every_read.interrupts.size(), 500u);
+    EXPECT_EQ(r.interrupts, every_read.interrupts);
+    EXPECT_EQ(r.values, every_read.values);
+    EXPECT_EQ(r.ends, every_read.ends);
+    if (traced) {
+      EXPECT_EQ(testing::first_difference(r.trace, every_read.trace), "");
+    }
+  };
+  expect_same(run(true, false, false, true), run(false, false, false, true), true);
+  for (const bool by_poll : {false, true})
+    for (const bool traced : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (by_poll ? "poll" : "in8") << (traced ? ", traced" : ""));
+      expect_same(run(by_poll, !by_poll, true, traced), run(by_poll, !by_poll, false, true), traced);
+    }
+}
+
+// A limited poll counts every read a skip stands for: the DSP's answer, 100 us
+// after the reset, is not there within 50 reads and is within 200, at the tick a
+// loop of reads would see it.
+TEST(Machine, ALimitedPollCountsTheReadsItSkips) {
+  for (const std::uint32_t limit : {50u, 200u}) {
+    std::vector<std::pair<std::uint8_t, Ticks>> ends;
+    for (const bool shortcuts : {true, false}) {
+      TestHost host;
+      const auto machine = testing::make_machine(host);
+      Machine& pc = *machine;
+      pc.cli();
+      pc.set_shortcuts(shortcuts);
+      pc.out8(0x226, 1);
+      pc.out8(0x226, 0);
+      const Ticks start = pc.now();
+      const std::uint8_t value = pc.poll(0x22A, 0xFF, 0xAA, limit);
+      ends.emplace_back(value, pc.now() - start);
+    }
+    SCOPED_TRACE(::testing::Message() << "limit " << limit);
+    EXPECT_EQ(ends[0], ends[1]);
+    if (limit == 50) {
+      EXPECT_EQ(ends[0], std::pair(std::uint8_t(0xFF), 50 * port_access_ticks));
+    } else {
+      EXPECT_EQ(ends[0].first, 0xAA);
+    }
   }
 }
 

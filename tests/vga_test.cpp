@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 namespace dravel {
 namespace {
@@ -232,59 +231,32 @@ TEST_F(VgaFixture, InputStatusFollowsTheBeamAndSaysWhenItWillChange) {
   }
 }
 
-// A polling loop read by read, as the machine would make it untraced without the
-// skip: from `now` to each next edge in turn, stopping at the read that sees the
-// masked bits change or before `until`.
-std::optional<Vga::StatusRead> poll_edge_by_edge(Vga& vga, std::uint8_t mask, Ticks now, Ticks until) {
+// The first edge after `now` at which the bits in `mask` read otherwise, walked
+// edge by edge; never when none does within three frames.
+Ticks next_change_edge_by_edge(Vga& vga, std::uint8_t mask, Ticks now) {
   const std::uint8_t first = vga.read_port(0x3DA, now) & mask;
-  Ticks at = now;
-  for (Ticks next = vga.stable_until(0x3DA, at); next < until; next = vga.stable_until(0x3DA, at)) {
-    at = next;
-    if ((vga.read_port(0x3DA, at) & mask) != first) break;
-  }
-  if (at < now + port_access_ticks) return std::nullopt;
-  return Vga::StatusRead{at, vga.read_port(0x3DA, at), vga.stable_until(0x3DA, at)};
+  for (Ticks at = vga.stable_until(0x3DA, now); at < now + 3 * ticks_per_frame; at = vga.stable_until(0x3DA, at))
+    if ((vga.read_port(0x3DA, at) & mask) != first) return at;
+  return never;
 }
 
-TEST_F(VgaFixture, APollingLoopLandsOnTheLastEdgeItWouldHaveRead) {
+// The promise holds, and for the retrace bit alone it is as far as it can be, so a
+// wait for the retrace skips to the read that sees it.
+TEST_F(VgaFixture, TheStatusBitsAWaitLooksAtHoldUntilTheirNextChange) {
   const Ticks frame_start = 7 * ticks_per_frame;
   const auto at = [&](Ticks line, Ticks dot) { return frame_start + line * ticks_per_line + dot * ticks_per_dot; };
-  struct Case {
-    const char* what;
-    Ticks now, until;
-  };
-  for (const Case c : {
-           Case{"within a displayed line", at(10, 100), at(10, 600)},
-           Case{"across a display end", at(10, 100), at(10, 700)},
-           Case{"across a few lines", at(10, 100), at(13, 300)},
-           Case{"until an edge, which is not read", at(10, 100), at(12, 0)},
-           Case{"the edge a port access away", at(10, 640) - port_access_ticks, at(10, 700)},
-           Case{"the edge too close to read", at(10, 640) - port_access_ticks + 1, at(10, 700)},
-           Case{"into the retrace", at(395, 0), at(413, 10)},
-           Case{"up to the retrace's first tick", at(405, 0), at(412, 0) + 1},
-           Case{"into the retrace and on", at(395, 0), at(430, 0)},
-           Case{"from the retrace's first tick on", at(412, 0), at(420, 0)},
-           Case{"within the retrace", at(412, 5), at(414, 700)},
-           Case{"out of the retrace", at(412, 5), at(420, 0)},
-           Case{"over the frame's end", at(440, 0), at(449, 500)},
-           Case{"from the retrace's last tick on", at(415, 0) - 1, at(449 + 2, 0)},
-           Case{"from the retrace's end on", at(415, 0), at(449 + 2, 0)},
-           Case{"over the frame's end to the next retrace", at(440, 0), at(449 + 413, 0)},
-           Case{"from one retrace to the next", at(413, 0), at(449 + 413, 0)},
-           Case{"frames on", at(100, 0), at(3 * 449 + 5, 0)},
-           Case{"an empty wait", at(10, 100), at(10, 100)},
-       }) {
-    for (const std::uint8_t mask : {0x00, 0x08}) {
-      SCOPED_TRACE(::testing::Message() << c.what << ", mask " << int(mask));
-      const auto expected = poll_edge_by_edge(*vga, mask, c.now, c.until);
-      const auto landing = vga->last_poll_before(mask, c.now, c.until);
-      ASSERT_EQ(landing.has_value(), expected.has_value());
-      if (!expected) continue;
-      EXPECT_EQ(landing->at, expected->at);
-      EXPECT_EQ(landing->status, expected->status);
-      EXPECT_EQ(landing->stable_until, expected->stable_until);
+  for (const Ticks now : {at(0, 0), at(10, 100), at(10, 640) - 1, at(10, 640), at(399, 700), at(411, 799),
+                          at(412, 0) - 1, at(412, 0), at(413, 5), at(415, 0) - 1, at(415, 0), at(448, 799)}) {
+    for (const std::uint8_t mask : {0x00, 0x01, 0x08, 0x09, 0x80}) {
+      SCOPED_TRACE(::testing::Message() << "at " << now << ", mask " << int(mask));
+      const Ticks promise = Vga::status_bits_stable_until(mask, now);
+      const Ticks change = next_change_edge_by_edge(*vga, mask, now);
+      EXPECT_GT(promise, now);
+      EXPECT_LE(promise, change);
+      if ((mask & 0x01) == 0) {
+        EXPECT_EQ(promise, change);
+      }
     }
-    EXPECT_FALSE(vga->last_poll_before(0x01, c.now, c.until)) << "display enable changes at every edge";
   }
 }
 

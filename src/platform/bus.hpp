@@ -28,9 +28,10 @@ class Bus {
   // I/O ports. A 16-bit write sends the low byte to `port` and the high byte to
   // `port` + 1, as the ISA bus does.
   std::uint8_t in8(std::uint16_t port) {
+    std::uint32_t reads = any_number_of_reads;
     return read_port(port, [&](Ticks& stable_until) {
       return port_reads_[port_device_[port]](*this, port, stable_until);
-    });
+    }, reads);
   }
   void out8(std::uint16_t port, std::uint8_t value) {
     step(port_access_ticks);
@@ -47,7 +48,7 @@ class Bus {
   // Reads `port` until (value & mask) == want, or `limit` times when that is not 0;
   // the last value read. Every read costs its time and is an interrupt point, as a
   // loop of in8 would make it; the machine skips the reads that cannot see the
-  // masked bits change before its next event.
+  // masked bits change before its next event, and counts them against the limit.
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
 
   // Memory through segment:offset. The 64 KiB from A000:0000 is the VGA window
@@ -110,15 +111,23 @@ class Bus {
 
   // A port read's CPU side: its time, the idle skip of a polling loop and the note
   // of the last port read; `answer(stable_until)` is the chip's answer, which also
-  // says until when a read keeps that value. Inline at every read, so that each
-  // pays no call.
+  // says until when a read keeps that value. `reads` is at most how many reads of a
+  // polling loop this one may stand for (at least 1); it is set to how many it
+  // stood for. Inline at every read, so that each pays no call.
+  static constexpr std::uint32_t any_number_of_reads = 0xFFFF'FFFF;
   template <typename Answer>
-  [[gnu::always_inline]] std::uint8_t read_port(std::uint16_t port, Answer answer) {
+  [[gnu::always_inline]] std::uint8_t read_port(std::uint16_t port, Answer answer, std::uint32_t& reads) {
     const bool polling = last_read_port_ == port;
     step(port_access_ticks);
     // The same port again with nothing in between (an interrupt taken in the step
-    // ends it), and the last read promised its value until later: a polling loop.
-    if (polling && last_read_port_ == port && now_ < last_read_stable_until_) skip_polls();
+    // ends it), and the last read promised its value until later: a polling loop,
+    // which reads on while it reads the same value. (Two waits in a row for the
+    // same value are two polls: each starts a loop of its own.)
+    if (polling && last_read_port_ == port && now_ < last_read_stable_until_ && reads > 1) {
+      skip_polls(reads);
+    } else {
+      reads = 1;
+    }
     const std::uint8_t value = answer(last_read_stable_until_);
     last_read_port_ = port;
     return value;
@@ -145,9 +154,9 @@ class Bus {
   const PortWrite* port_writes_;
 
   // The machine's side, out of line: the events and interrupts, and the idle skip
-  // of a polling loop.
+  // of a polling loop (`reads` as read_port takes and sets it).
   [[gnu::noinline]] void attend();
-  [[gnu::noinline]] void skip_polls();
+  [[gnu::noinline]] void skip_polls(std::uint32_t& reads);
 
  private:
   // Conventional memory is reached here; the window's accesses go to the machine.

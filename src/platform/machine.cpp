@@ -265,7 +265,8 @@ void Machine::run_timer_event(Ticks at) {
 // event already run if only another event stood in the way.
 bool Machine::take_timer_interrupt() {
   const Scheduler::Due due = scheduler_.first_due(now_);
-  if (due.event != Event::timer_irq || !interrupts_enabled_ || interrupt_depth_ > 0 || !pic.clear_for(timer_irq))
+  if (due.event != Event::timer_irq || !interrupts_enabled_ || interrupt_depth_ > 0 || !pic.clear_for(timer_irq) ||
+      !shortcuts_)
     return false;
   run_timer_event(due.at);
   if (scheduler_.earliest() <= now_) return false;
@@ -371,44 +372,56 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 
 // ---- Ports -------------------------------------------------------------------------
 
+// Each poll is a loop of its own: its first read stands for itself alone, as the
+// loop before it may have ended on the value this one would end on.
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
+  last_read_port_ = -1;
   if (limit == 0 && port == Vga::input_status_1_port) return wait_for_status(mask, want);
-  for (std::uint32_t reads = 1;; ++reads) {
-    const std::uint8_t value = in8(port);
-    if ((value & mask) == want || reads == limit) return value;
+  for (std::uint32_t made = 0;;) {
+    std::uint32_t reads = limit == 0 ? any_number_of_reads : limit - made;
+    const std::uint8_t value = read_port(port, [&](Ticks& stable_until) {
+      return port_reads_[port_device_[port]](*this, port, stable_until);
+    }, reads);
+    made += reads;
+    if ((value & mask) == want || made == limit) return value;
   }
 }
 
-// Input status 1 changes on every scan line; a wait for the retrace skips to the
-// last edge before the next event or the retrace bit's change, reading there.
-// Traced, each read is listed as it comes.
+// Input status 1 changes at every edge of every scan line, but a wait looks only
+// at the bits of its mask: while they do not match, each read promises what the
+// loop needs, those bits until they next change, so the reads in between are
+// skipped. The read that matches promises the whole byte again, as any read does.
+// Traced, each read made is listed as it comes.
 std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
   for (;;) {
+    std::uint32_t reads = any_number_of_reads;
     // The read as in8 makes it, the VGA answering it directly.
     const std::uint8_t status = read_port(port, [&](Ticks& stable_until) {
       const Vga::StatusRead read = Vga::read_status(now_);
-      stable_until = read.stable_until;
+      stable_until = (read.status & mask) == want ? read.stable_until : Vga::status_bits_stable_until(mask, now_);
       if (tracing_) record(port, read.status, false);
       return read.status;
-    });
+    }, reads);
     if ((status & mask) == want) return status;
-    if (tracing_) continue;
-    const auto landing = vga.last_poll_before(mask, now_, std::min(attention_at_, scheduler_.earliest()));
-    if (!landing) continue;
-    // The read there, as the VGA answers it.
-    now_ = landing->at;
-    last_read_stable_until_ = landing->stable_until;
-    if ((landing->status & mask) == want) return landing->status;
   }
 }
 
 // The same port again with nothing in between, and the last read promised its
-// value until later: a polling loop. Jump to when the value can change, or to the
-// next event if that is sooner.
-void Bus::skip_polls() {
-  const Ticks target = std::min(last_read_stable_until_, static_cast<Machine&>(*this).scheduler_.earliest());
-  if (target > now_ && target != never) step(target - now_);
+// value until later: a polling loop. Its reads until the first that could see a
+// change (the value's, or the next event's, whichever is sooner) all give the same
+// value, so the clock goes on to that read, the end of the access during which the
+// change falls: the event is taken there, as a loop of reads would take it.
+void Bus::skip_polls(std::uint32_t& reads) {
+  const Machine& pc = static_cast<Machine&>(*this);
+  const Ticks until = std::min(last_read_stable_until_, pc.scheduler_.earliest());
+  if (!pc.shortcuts_ || until <= now_ || until == never) {
+    reads = 1;
+    return;
+  }
+  const Ticks skipped = std::min<Ticks>((until - now_ + port_access_ticks - 1) / port_access_ticks, reads - 1);
+  reads = std::uint32_t(skipped) + 1;
+  step(skipped * port_access_ticks);
 }
 
 void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
@@ -492,7 +505,8 @@ void Bus::copy_words(FarPointer to, FarPointer from, std::uint32_t words) {
 std::uint32_t Machine::copy_to_window_quietly(FarPointer to, FarPointer from, std::uint32_t words) {
   const std::uint32_t target = to.linear();
   const std::uint32_t source = from.linear();
-  if (target - window_start >= 0x10000 || source - window_start < 0x10000 || attention_at_ <= now_) return 0;
+  if (target - window_start >= 0x10000 || source - window_start < 0x10000 || attention_at_ <= now_ || !shortcuts_)
+    return 0;
   // Neither offset wraps, both bytes of every target word lie in the window and of
   // every source word outside it, below 1 MiB.
   const std::uint32_t source_room = source < window_start ? window_start - source : ConventionalMemory::size - source;

@@ -140,6 +140,13 @@ class Machine final : public Bus {
     service_trace_.clear();
   }
   bool tracing() const { return tracing_; }
+
+  // The shortcuts: the idle skip of polling loops (the retrace wait's with it), the
+  // timer interrupt taken without the general loops, and copies to the display
+  // window moved in one go between events. Each is exact, so a run without them is
+  // the same, only slower: every read of a polling loop made, every word moved
+  // alone. On at power-on; off for the tests that hold a run to that.
+  void set_shortcuts(bool on) { shortcuts_ = on; }
   const std::vector<PortAccess>& trace() const { return trace_; }
   const std::vector<ServiceCall>& service_trace() const { return service_trace_; }
 
@@ -219,6 +226,7 @@ class Machine final : public Bus {
   // The port accesses reach record through the traced tables; the retrace wait and
   // the services look at the flag.
   bool tracing_ = false;
+  bool shortcuts_ = true;
   void record(std::uint16_t port, std::uint8_t value, bool write);
   std::vector<PortAccess> trace_;
   std::vector<ServiceCall> service_trace_;

@@ -138,41 +138,6 @@ Ticks Vga::stable_until(std::uint16_t port, Ticks now) const {
   return next_edge(beam_at(now));
 }
 
-Ticks Vga::last_edge(Beam beam) {
-  Ticks edge = 0;  // in ticks from the frame's start
-  if (beam.line < displayed_lines)
-    edge = beam.line * ticks_per_line + (beam.in_line >= display_end_in_line ? display_end_in_line : 0);
-  else if (beam.line < retrace_start_line)
-    edge = (displayed_lines - 1) * ticks_per_line + display_end_in_line;
-  else if (beam.line < retrace_end_line)
-    edge = retrace_start_line * ticks_per_line;
-  else
-    edge = retrace_end_line * ticks_per_line;
-  return beam.frame_start + edge;
-}
-
-std::optional<Vga::StatusRead> Vga::last_poll_before(std::uint8_t mask, Ticks now, Ticks until) const {
-  if ((mask & status_display_disabled) != 0 || until <= now) return std::nullopt;
-  const Ticks last = until - 1;
-  Beam beam = beam_at(last);
-  // The retrace bit's next change ends the skip with the read that sees it. From
-  // the start of the beam's frame to its retrace there is none.
-  if ((mask & status_vertical_retrace) != 0 && (beam.line >= retrace_start_line || now < beam.frame_start)) {
-    const Ticks frame_start = now >= beam.frame_start ? beam.frame_start : beam_at(now).frame_start;
-    const Ticks in_frame = now - frame_start;
-    const Beam change = in_frame < retrace_start_line * ticks_per_line ? Beam{frame_start, retrace_start_line, 0}
-                        : in_frame < retrace_end_line * ticks_per_line
-                            ? Beam{frame_start, retrace_end_line, 0}
-                            : Beam{frame_start + ticks_per_frame, retrace_start_line, 0};
-    if (change.frame_start + change.line * ticks_per_line <= last) beam = change;
-  }
-  // No edge lies between the last one and the beam: a read there gives what the
-  // beam shows, until the beam's next edge.
-  const Ticks at = last_edge(beam);
-  if (at < now + port_access_ticks) return std::nullopt;
-  return StatusRead{at, status_at(beam), next_edge(beam)};
-}
-
 void Vga::write_port(std::uint16_t port, std::uint8_t value, Ticks) {
   switch (port) {
     case sequencer_index_port: sequencer_selected_ = value; break;

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "platform/frame.hpp"
 #include "platform/port_range.hpp"
@@ -68,10 +67,18 @@ class Vga {
     const Beam beam = beam_at(now);
     return {now, status_at(beam), next_edge(beam)};
   }
-  // A loop polling input status 1 from `now` reads at each of its edges, which lie
-  // more than a port access apart. The last such read after `now` and before
-  // `until` while the bits in `mask` keep their value; none when there is none.
-  std::optional<StatusRead> last_poll_before(std::uint8_t mask, Ticks now, Ticks until) const;
+  // Until when the bits of input status 1 in `mask` keep the value they have at
+  // `now`: the next edge while display enable is among them, else the retrace's next
+  // start or end while its bit is, else never. A wait on those bits alone may skip
+  // to there.
+  static Ticks status_bits_stable_until(std::uint8_t mask, Ticks now) {
+    const Beam beam = beam_at(now);
+    if ((mask & status_display_disabled) != 0) return next_edge(beam);
+    if ((mask & status_vertical_retrace) == 0) return never;
+    if (beam.line < retrace_start_line) return beam.frame_start + retrace_start_line * ticks_per_line;
+    if (beam.line < retrace_end_line) return beam.frame_start + retrace_end_line * ticks_per_line;
+    return beam.frame_start + ticks_per_frame + retrace_start_line * ticks_per_line;
+  }
 
   std::uint8_t read_window(std::uint16_t offset) const {
     if (mode_ == 0x03) return 0xFF;  // text mode decodes B800, not A000
@@ -197,7 +204,6 @@ class Vga {
       edge = ticks_per_frame;
     return beam.frame_start + edge;
   }
-  static Ticks last_edge(Beam beam);  // the last up to it
 
   void write_crtc(std::uint8_t value);
   void write_dac(std::uint8_t value);
