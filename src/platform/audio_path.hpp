@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,13 +25,13 @@ class AudioPath {
   // Levels are in PCM units: an 8-bit DAC's byte b is (b - 128) * 256.
   static constexpr std::int32_t dac_level(std::uint8_t byte) { return (std::int32_t{byte} - 128) * 256; }
   // A level as a PCM sample: clamped, and rounded to the nearest, halves away from
-  // zero. The whole part and the fraction are both exact in float, so the rounding
-  // looks at the fraction itself (adding a half first would take 0.49999997 to 1).
-  static constexpr std::int16_t pcm_sample(float level) {
+  // zero, by adding the largest float below a half and cutting off the fraction.
+  // For every level in range the sum rounds up past a whole number only from a half
+  // or more (adding 0.5 itself would take 0.49999997 to 1).
+  static std::int16_t pcm_sample(float level) {
+    constexpr float below_half = 0.49999997f;
     const float clamped = std::clamp(level, -32768.0f, 32767.0f);
-    const auto whole = std::int32_t(clamped);  // toward zero
-    const float fraction = clamped - float(whole);
-    return std::int16_t(whole + std::int32_t(fraction >= 0.5f) - std::int32_t(fraction <= -0.5f));
+    return std::int16_t(clamped + std::copysign(below_half, clamped));
   }
 
   AudioPath() = default;

@@ -27,12 +27,7 @@ class Bus {
 
   // I/O ports. A 16-bit write sends the low byte to `port` and the high byte to
   // `port` + 1, as the ISA bus does.
-  std::uint8_t in8(std::uint16_t port) {
-    std::uint32_t reads = any_number_of_reads;
-    return read_port(port, [&](Ticks& stable_until) {
-      return port_reads_[port_device_[port]](*this, port, stable_until);
-    }, reads);
-  }
+  std::uint8_t in8(std::uint16_t port) { return read_port(port, ChipAnswer{*this, port}, any_number_of_reads).value; }
   void out8(std::uint16_t port, std::uint8_t value) {
     step(port_access_ticks);
     port_writes_[port_device_[port]](*this, port, value);
@@ -111,27 +106,37 @@ class Bus {
 
   // A port read's CPU side: its time, the idle skip of a polling loop and the note
   // of the last port read; `answer(stable_until)` is the chip's answer, which also
-  // says until when a read keeps that value. `reads` is at most how many reads of a
-  // polling loop this one may stand for (at least 1); it is set to how many it
-  // stood for. Inline at every read, so that each pays no call.
+  // says until when a read keeps that value. The read stands for up to `most_reads`
+  // reads of a polling loop (at least 1); what it gives is the value and how many
+  // it stood for. Inline at every read, so that each pays no call.
   static constexpr std::uint32_t any_number_of_reads = 0xFFFF'FFFF;
+  struct LoopRead {
+    std::uint8_t value;
+    std::uint32_t reads;
+  };
   template <typename Answer>
-  [[gnu::always_inline]] std::uint8_t read_port(std::uint16_t port, Answer answer, std::uint32_t& reads) {
+  [[gnu::always_inline]] LoopRead read_port(std::uint16_t port, Answer answer, std::uint32_t most_reads) {
     const bool polling = last_read_port_ == port;
     step(port_access_ticks);
+    std::uint32_t reads = 1;
     // The same port again with nothing in between (an interrupt taken in the step
     // ends it), and the last read promised its value until later: a polling loop,
     // which reads on while it reads the same value. (Two waits in a row for the
     // same value are two polls: each starts a loop of its own.)
-    if (polling && last_read_port_ == port && now_ < last_read_stable_until_ && reads > 1) {
-      skip_polls(reads);
-    } else {
-      reads = 1;
-    }
+    if (polling && last_read_port_ == port && now_ < last_read_stable_until_ && most_reads > 1)
+      reads += skip_polls(most_reads - 1);
     const std::uint8_t value = answer(last_read_stable_until_);
     last_read_port_ = port;
-    return value;
+    return {value, reads};
   }
+  // The chip's answer to a read of `port`, through the table of reads.
+  struct ChipAnswer {
+    Bus& bus;
+    std::uint16_t port;
+    std::uint8_t operator()(Ticks& stable_until) const {
+      return bus.port_reads_[bus.port_device_[port]](bus, port, stable_until);
+    }
+  };
 
   // An access's time passes; when attention_at_ has come, the machine runs its due
   // events and takes a due interrupt.
@@ -154,9 +159,9 @@ class Bus {
   const PortWrite* port_writes_;
 
   // The machine's side, out of line: the events and interrupts, and the idle skip
-  // of a polling loop (`reads` as read_port takes and sets it).
+  // of a polling loop, by up to `most` reads: how many it skipped.
   [[gnu::noinline]] void attend();
-  [[gnu::noinline]] void skip_polls(std::uint32_t& reads);
+  [[gnu::noinline]] std::uint32_t skip_polls(std::uint32_t most);
 
  private:
   // Conventional memory is reached here; the window's accesses go to the machine.

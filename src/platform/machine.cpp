@@ -377,14 +377,13 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
   last_read_port_ = -1;
   if (limit == 0 && port == Vga::input_status_1_port) return wait_for_status(mask, want);
-  for (std::uint32_t made = 0;;) {
-    std::uint32_t reads = limit == 0 ? any_number_of_reads : limit - made;
-    const std::uint8_t value = read_port(port, [&](Ticks& stable_until) {
-      return port_reads_[port_device_[port]](*this, port, stable_until);
-    }, reads);
-    made += reads;
-    if ((value & mask) == want || made == limit) return value;
+  std::uint8_t value = in8(port);
+  for (std::uint32_t made = 1; (value & mask) != want && (limit == 0 || made != limit);) {
+    const LoopRead read = read_port(port, ChipAnswer{*this, port}, limit == 0 ? any_number_of_reads : limit - made);
+    value = read.value;
+    made += read.reads;
   }
+  return value;
 }
 
 // Input status 1 changes at every edge of every scan line, but a wait looks only
@@ -395,14 +394,14 @@ std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t w
 std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
   for (;;) {
-    std::uint32_t reads = any_number_of_reads;
     // The read as in8 makes it, the VGA answering it directly.
-    const std::uint8_t status = read_port(port, [&](Ticks& stable_until) {
+    const auto answer = [&](Ticks& stable_until) {
       const Vga::StatusRead read = Vga::read_status(now_);
       stable_until = (read.status & mask) == want ? read.stable_until : Vga::status_bits_stable_until(mask, now_);
       if (tracing_) record(port, read.status, false);
       return read.status;
-    }, reads);
+    };
+    const std::uint8_t status = read_port(port, answer, any_number_of_reads).value;
     if ((status & mask) == want) return status;
   }
 }
@@ -412,16 +411,14 @@ std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
 // change (the value's, or the next event's, whichever is sooner) all give the same
 // value, so the clock goes on to that read, the end of the access during which the
 // change falls: the event is taken there, as a loop of reads would take it.
-void Bus::skip_polls(std::uint32_t& reads) {
+std::uint32_t Bus::skip_polls(std::uint32_t most) {
   const Machine& pc = static_cast<Machine&>(*this);
   const Ticks until = std::min(last_read_stable_until_, pc.scheduler_.earliest());
-  if (!pc.shortcuts_ || until <= now_ || until == never) {
-    reads = 1;
-    return;
-  }
-  const Ticks skipped = std::min<Ticks>((until - now_ + port_access_ticks - 1) / port_access_ticks, reads - 1);
-  reads = std::uint32_t(skipped) + 1;
-  step(skipped * port_access_ticks);
+  if (!pc.shortcuts_ || until <= now_ || until == never) return 0;
+  const auto skipped =
+      std::uint32_t(std::min<Ticks>((until - now_ + port_access_ticks - 1) / port_access_ticks, most));
+  step(Ticks{skipped} * port_access_ticks);
+  return skipped;
 }
 
 void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {

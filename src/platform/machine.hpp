@@ -172,7 +172,7 @@ class Machine final : public Bus {
   void power_on();
   [[noreturn]] void throw_power_off();
   void attend();  // what an access does when attention_at_ has come
-  std::uint8_t wait_for_status(std::uint8_t mask, std::uint8_t want);  // poll's wait on input status 1
+  [[gnu::noinline]] std::uint8_t wait_for_status(std::uint8_t mask, std::uint8_t want);  // poll's wait on input status 1
   void refresh_attention() {
     const bool at_once =
         (interrupts_enabled_ && pic.deliverable() >= 0) || (power_off_requested_ && interrupt_depth_ == 0);
