@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "host/module_playback.hpp"
+#include "host/runs/module_playback.hpp"
 #include "player/mixer.hpp"
 #include "player/row_sequencer.hpp"
 #include "test_host.hpp"

@@ -8,7 +8,7 @@
 
 #include "module_builder.hpp"
 #include "temp_directory.hpp"
-#include "host/module_playback.hpp"
+#include "host/runs/module_playback.hpp"
 
 namespace dravel {
 namespace {

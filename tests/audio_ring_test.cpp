@@ -1,4 +1,4 @@
-#include "host/audio_ring.hpp"
+#include "host/window/audio_ring.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "golden_hash.hpp"
 #include "module_builder.hpp"
 #include "temp_directory.hpp"
-#include "host/module_playback.hpp"
+#include "host/runs/module_playback.hpp"
 
 namespace dravel {
 namespace {

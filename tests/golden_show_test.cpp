@@ -12,7 +12,7 @@
 
 #include "golden_file.hpp"
 #include "golden_hash.hpp"
-#include "host/pc_keys.hpp"
+#include "host/runs/pc_keys.hpp"
 #include "io_trace_log.hpp"
 #include "platform/machine.hpp"
 #include "platform/scan_codes.hpp"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layers' rule, read from the includes: each folder includes only the layers
-# below it, and the system's code sees the PC through the bus header alone.
+# below it, the system's code sees the PC through the bus header alone, and the
+# front ends' rooms that should not know each other include nothing of each other.
 #   layering_test.sh SOURCE_DIR        (the project's src/)
 set -uo pipefail
 src=$1
@@ -26,6 +27,16 @@ forbid player 'show/|graphics/' "the player sits beside graphics, below the show
 for folder in show player graphics; do
   forbid "$folder" 'platform/machine\.hpp' "the system's code sees the PC through platform/bus.hpp"
 done
+
+# The front ends' rooms (src/host/*): the runs, the machine snapshot's decoders and
+# the file writers serve every front end and know none; the terminal, the window
+# and the page know nothing of each other; the web page writes no files of its own.
+forbid host/runs 'host/(programs|terminal|window|inspection|web)/' "a run knows no front end"
+forbid host/inspection 'host/(programs|terminal|window|capture|web)/' "the decoders serve the window and the page alike"
+forbid host/capture 'host/(programs|runs|terminal|window|inspection|web)/' "the file writers take what they are given"
+forbid host/terminal 'host/(programs|window|web)/' "the terminal and the window do not know each other"
+forbid host/window 'host/(programs|terminal|web)/' "the terminal and the window do not know each other"
+forbid host/web 'host/(programs|window|capture)/' "the page writes no files and has no window"
 
 if ((failures)); then
   echo "$failures rule(s) broken"

@@ -1,4 +1,4 @@
-#include "host/inspector/machine_snapshot.hpp"
+#include "host/inspection/machine_snapshot.hpp"
 
 #include <gtest/gtest.h>
 

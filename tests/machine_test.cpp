@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/pc_keys.hpp"
+#include "host/runs/pc_keys.hpp"
 #include "loop_trace.hpp"
 #include "make_machine.hpp"
 #include "test_host.hpp"

@@ -1,4 +1,4 @@
-#include "host/options.hpp"
+#include "host/programs/options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "help_statuses.hpp"
-#include "host/data_directory.hpp"
-#include "host/exit_status.hpp"
+#include "host/programs/data_directory.hpp"
+#include "host/runs/exit_status.hpp"
 #include "platform/machine.hpp"
 #include "show/show_run.hpp"
 #include "temp_directory.hpp"
@@ -49,9 +49,9 @@ TEST(Options, ValuesAreRead) {
   EXPECT_EQ(o.memory_kib, 128);
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.esc_at_frame, 700u);
-  EXPECT_EQ(o.snapshots, (std::vector<Snapshot>{{10, "a.png"}, {20, "b/c.png"}}));
-  EXPECT_EQ(o.wav_file, std::filesystem::path("s.wav"));
-  EXPECT_EQ(o.record_file, std::filesystem::path("v.mkv"));
+  EXPECT_EQ(o.capture.snapshots, (std::vector<Snapshot>{{10, "a.png"}, {20, "b/c.png"}}));
+  EXPECT_EQ(o.capture.wav, std::filesystem::path("s.wav"));
+  EXPECT_EQ(o.capture.video, std::filesystem::path("v.mkv"));
   EXPECT_EQ(o.trace_file, std::filesystem::path("t.json"));
   EXPECT_TRUE(o.integer_scale);
   EXPECT_TRUE(o.fullscreen);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/pc_keys.hpp"
+#include "host/runs/pc_keys.hpp"
 #include "show/show_texts.hpp"
 #include "show_fixture.hpp"
 

@@ -1,4 +1,4 @@
-#include "host/picture_area.hpp"
+#include "host/window/picture_area.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/pc_keys.hpp"
+#include "host/runs/pc_keys.hpp"
 #include "show/show_texts.hpp"
 #include "show_fixture.hpp"
 

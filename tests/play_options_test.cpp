@@ -1,4 +1,4 @@
-#include "host/play_options.hpp"
+#include "host/programs/play_options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "help_statuses.hpp"
-#include "host/exit_status.hpp"
+#include "host/runs/exit_status.hpp"
 
 namespace dravel {
 namespace {

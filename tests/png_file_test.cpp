@@ -1,4 +1,4 @@
-#include "host/png_file.hpp"
+#include "host/capture/png_file.hpp"
 
 #include <png.h>
 #include <gtest/gtest.h>

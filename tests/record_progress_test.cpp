@@ -1,4 +1,4 @@
-#include "host/record_progress.hpp"
+#include "host/capture/record_progress.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "module_builder.hpp"
 #include "player_rig.hpp"
-#include "host/wav_file.hpp"
+#include "host/capture/wav_file.hpp"
 
 namespace dravel {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/resampler.hpp"
+#include "host/window/resampler.hpp"
 
 #include <gtest/gtest.h>
 

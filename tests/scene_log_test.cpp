@@ -1,4 +1,4 @@
-#include "host/scene_log.hpp"
+#include "host/runs/scene_log.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/pc_keys.hpp"
+#include "host/runs/pc_keys.hpp"
 #include "show/phone_scene.hpp"
 #include "show/planar_scenes.hpp"
 #include "show/title_scene.hpp"

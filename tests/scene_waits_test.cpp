@@ -1,4 +1,4 @@
-#include "host/inspector/scene_waits.hpp"
+#include "host/inspection/scene_waits.hpp"
 
 #include <gtest/gtest.h>
 

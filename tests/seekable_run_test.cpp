@@ -2,7 +2,7 @@
 // dialogue its keys again and the keyboard the keys sent at each retrace, and
 // the front end sees nothing of it (no text twice, no frame twice).
 
-#include "host/seekable_run.hpp"
+#include "host/runs/seekable_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "golden_hash.hpp"
-#include "host/show_survey.hpp"
-#include "host/time_control.hpp"
+#include "host/runs/show_survey.hpp"
+#include "host/runs/time_control.hpp"
 #include "platform/scan_codes.hpp"
 #include "show/entry_point.hpp"
 #include "test_host.hpp"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "golden_hash.hpp"
-#include "host/module_playback.hpp"
-#include "host/pc_keys.hpp"
+#include "host/runs/module_playback.hpp"
+#include "host/runs/pc_keys.hpp"
 #include "loop_trace.hpp"
 #include "make_machine.hpp"
 #include "platform/machine.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pc_keys.hpp"
+#include "host/runs/pc_keys.hpp"
 #include "make_machine.hpp"
 #include "show/entry_point.hpp"
 #include "show/show_run.hpp"

@@ -30,7 +30,7 @@
 
 #include "graphics/display_control.hpp"
 #include "graphics/scroller.hpp"
-#include "host/module_playback.hpp"
+#include "host/runs/module_playback.hpp"
 #include "platform/dos_calls.hpp"
 #include "platform/machine.hpp"
 #include "player/mixer.hpp"

@@ -1,4 +1,4 @@
-#include "host/terminal.hpp"
+#include "host/terminal/terminal.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.hpp"
-#include "host/pc_keys.hpp"
-#include "host/terminal_keys.hpp"
+#include "host/terminal/cp437.hpp"
+#include "host/runs/pc_keys.hpp"
+#include "host/terminal/terminal_keys.hpp"
 
 namespace dravel {
 namespace {

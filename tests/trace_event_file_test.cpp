@@ -1,4 +1,4 @@
-#include "host/trace_event_file.hpp"
+#include "host/capture/trace_event_file.hpp"
 
 #include <gtest/gtest.h>
 

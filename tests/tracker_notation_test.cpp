@@ -1,4 +1,4 @@
-#include "host/inspector/tracker_notation.hpp"
+#include "host/inspection/tracker_notation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/inspector/vga_register_fields.hpp"
+#include "host/inspection/vga_register_fields.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "graphics/display_control.hpp"
-#include "host/inspector/machine_snapshot.hpp"
+#include "host/inspection/machine_snapshot.hpp"
 #include "test_host.hpp"
 
 namespace dravel {

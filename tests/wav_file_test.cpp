@@ -1,4 +1,4 @@
-#include "host/wav_file.hpp"
+#include "host/capture/wav_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.hpp"
+#include "host/terminal/cp437.hpp"
 
 namespace {
 

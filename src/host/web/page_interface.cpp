@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.hpp"
-#include "host/pc_keys.hpp"
-#include "host/wav_file.hpp"
+#include "host/terminal/cp437.hpp"
+#include "host/runs/pc_keys.hpp"
 #include "host/web/play_session.hpp"
 #include "host/web/show_session.hpp"
 
@@ -94,13 +93,6 @@ EMSCRIPTEN_KEEPALIVE const char* dravel_show_text_utf8() {
   return hand_over(text);
 }
 
-// The sound the page left untaken (all of a run it does not play) as a WAV file;
-// false when it cannot be written.
-EMSCRIPTEN_KEEPALIVE int dravel_show_write_wav(const char* file) {
-  WavFile wav;
-  return wav.open(file, AudioPath::rate_hz, 1) && wav.write(page.show->host().sound()) && wav.close();
-}
-
 // --- Keys ---
 
 // The key that types `character` on a US keyboard, as scan_code << 8 | char_code;
@@ -131,11 +123,5 @@ EMSCRIPTEN_KEEPALIVE int dravel_play_render() {
   return int(page.song.size());
 }
 EMSCRIPTEN_KEEPALIVE const std::int16_t* dravel_play_song() { return page.song.data(); }
-
-// Writes the rendered song as a WAV file; false when it cannot.
-EMSCRIPTEN_KEEPALIVE int dravel_play_write_wav(const char* file) {
-  WavFile wav;
-  return wav.open(file, AudioPath::rate_hz, 1) && wav.write(page.song) && wav.close();
-}
 
 }  // extern "C"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/module_playback.hpp"
+#include "host/runs/module_playback.hpp"
 
 namespace dravel {
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string_view>
 
-#include "host/exit_status.hpp"
+#include "host/runs/exit_status.hpp"
 #include "show/entry_point.hpp"
 
 namespace dravel {

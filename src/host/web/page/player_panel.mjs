@@ -2,6 +2,7 @@
 // rate, what the loader made of it, the song played and offered as a WAV file.
 
 import { sampleRate } from './sound_output.mjs';
+import { wavFile } from './wav_file.mjs';
 
 const speaker = '3';
 const speakerRate = '7';
@@ -64,7 +65,7 @@ export class PlayerPanel {
     const path = `/play/${dosName(file.name)}`;
     dravel.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
     elements.info.hidden = true;
-    this.setWav(null);
+    this.setWav(null, null);
 
     const device = Number(elements.device.value);
     const rate = Number(elements.rate.value);
@@ -87,7 +88,7 @@ export class PlayerPanel {
     const pcm = new Int16Array(dravel.HEAP16.buffer, dravel._dravel_play_song(), length);
     const buffer = this.context.createBuffer(1, Math.max(1, length), sampleRate);
     buffer.getChannelData(0).set(Float32Array.from(pcm, (s) => s / 32768));
-    this.setWav(file.name.replace(/\.[^.]*$/, '') + '.wav');
+    this.setWav(file.name.replace(/\.[^.]*$/, '') + '.wav', pcm);
 
     this.source = new AudioBufferSourceNode(this.context, { buffer });
     this.source.connect(this.context.destination);
@@ -107,7 +108,7 @@ export class PlayerPanel {
   }
 
   // The rendered song as a WAV file behind the download link (null: no link).
-  setWav(name) {
+  setWav(name, pcm) {
     const link = this.elements.wav;
     if (link.href) URL.revokeObjectURL(link.href);
     link.hidden = name === null;
@@ -115,15 +116,8 @@ export class PlayerPanel {
       link.removeAttribute('href');
       return;
     }
-    const file = '/play/song.wav';
-    if (!this.withString(file, (p) => this.dravel._dravel_play_write_wav(p))) {
-      link.hidden = true;
-      this.status('The WAV file could not be made.', true);
-      return;
-    }
-    link.href = URL.createObjectURL(new Blob([this.dravel.FS.readFile(file)], { type: 'audio/wav' }));
+    link.href = URL.createObjectURL(new Blob([wavFile(pcm, sampleRate)], { type: 'audio/wav' }));
     link.download = name;
-    this.dravel.FS.unlink(file);
   }
 
   // `use` called with `text` as a C string.

@@ -1,5 +1,8 @@
 // One run of the show on the virtual PC, through the page's C interface.
 
+import { sampleRate } from './sound_output.mjs';
+import { wavFile } from './wav_file.mjs';
+
 export const Stop = Object.freeze({ running: 0, retrace: 1, keyWait: 2, ended: 3 });
 
 const frameBytes = 320 * 400 * 4;
@@ -49,14 +52,8 @@ export class ShowRun {
 
   // All the sound never taken, as a WAV file's bytes.
   soundAsWav() {
-    const file = '/tmp/show.wav';
-    const path = this.dravel.allocateUTF8(file);
-    const written = this.dravel._dravel_show_write_wav(path);
-    this.dravel._free(path);
-    if (!written) throw new Error('the sound could not be put in a WAV file');
-    const bytes = this.dravel.FS.readFile(file);
-    this.dravel.FS.unlink(file);
-    return bytes;
+    const length = this.dravel._dravel_show_sound_length();
+    return wavFile(new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), length), sampleRate);
   }
 
   // The 80 x 25 cells (character, attribute) and the cursor (row * 80 + column).

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/frame.hpp"
+#include "host/capture/capture_files.hpp"
+#include "host/capture/record_progress.hpp"
+#include "host/capture/video_recorder.hpp"
+#include "host/capture/wav_file.hpp"
+
+namespace dravel {
+
+// The files a run writes as it goes, for either front end: the --snap frames, the
+// --wav sound and the --record video. Failures are kept for the host to end the
+// run with, as they happen inside the machine's callbacks.
+class Capture {
+ public:
+  // Opens the WAV file and starts the recorder; throws std::runtime_error. A run
+  // with Esc pressed at `esc_at_frame` is expected to end there.
+  Capture(const CaptureFiles& files, std::optional<std::uint64_t> esc_at_frame, int audio_rate_hz);
+
+  bool wants_frame(std::uint64_t frame_number) const;
+  bool wants_audio() const { return wav_ != nullptr || recorder_ != nullptr; }
+  void present_frame(std::uint64_t frame_number, const Frame& frame);
+  void add_audio(std::span<const std::int16_t> samples);
+  // While recording, a line on how far it has come, when it is time to redraw it.
+  std::optional<std::string> progress_line(RecordProgress::Clock::time_point now);
+
+  // The first failure, if any (then nothing more is written).
+  const std::optional<std::string>& failure() const { return failure_; }
+  // Completes the files; returns the failure, if any.
+  std::optional<std::string> finish();
+  // The snapshots whose frame the run never reached, as messages.
+  std::vector<std::string> missed_snapshots() const;
+
+ private:
+  template <typename Action>
+  void guarded(Action action);
+
+  std::vector<Snapshot> snapshots_;
+  std::vector<bool> snapshot_written_;
+  std::filesystem::path wav_path_;
+  std::unique_ptr<WavFile> wav_;
+  std::unique_ptr<VideoRecorder> recorder_;
+  std::optional<RecordProgress> progress_;  // with the recorder
+  std::uint64_t frames_recorded_ = 0;
+  std::optional<std::string> failure_;
+  bool finished_ = false;
+};
+
+}  // namespace dravel

@@ -1,0 +1,119 @@
+#include "host/capture/trace_event_file.hpp"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace dravel {
+
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string trace_microseconds(Ticks t) {
+  // ticks_per_second is 1,501,915,325 x 1,000, so a remainder below one second
+  // times 10^6 stays far inside 64 bits.
+  constexpr Ticks ticks_per_thousand_seconds = ticks_per_second / 1000;
+  const Ticks seconds = t / ticks_per_second;
+  const Ticks nanoseconds = seconds * 1'000'000'000 + (t % ticks_per_second) * 1'000'000 / ticks_per_thousand_seconds;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu.%03llu", static_cast<unsigned long long>(nanoseconds / 1000),
+                static_cast<unsigned long long>(nanoseconds % 1000));
+  return text;
+}
+
+void TraceArgs::key(std::string_view name) {
+  if (!fields_.empty()) fields_ += ',';
+  fields_ += json_string(name) + ':';
+}
+
+TraceArgs& TraceArgs::add(std::string_view name, std::uint64_t value) {
+  key(name);
+  fields_ += std::to_string(value);
+  return *this;
+}
+
+TraceArgs& TraceArgs::add(std::string_view name, double value) {
+  key(name);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  fields_ += text;
+  return *this;
+}
+
+TraceArgs& TraceArgs::add(std::string_view name, std::string_view text) {
+  key(name);
+  fields_ += json_string(text);
+  return *this;
+}
+
+TraceArgs& TraceArgs::add(std::string_view name, const TraceArgs& object) {
+  key(name);
+  fields_ += object.json();
+  return *this;
+}
+
+TraceEventFile::TraceEventFile(const std::filesystem::path& file) : path_(file), out_(file, std::ios::binary) {
+  if (!out_) throw std::runtime_error("cannot write the trace '" + file.string() + "'");
+  out_ << "{\"displayTimeUnit\":\"ms\",\"traceEvents\":[\n";
+}
+
+void TraceEventFile::event(std::string_view fields) {
+  if (!first_) out_ << ",\n";
+  first_ = false;
+  out_ << '{' << fields << '}';
+}
+
+void TraceEventFile::name_process(int pid, std::string_view name) {
+  event("\"ph\":\"M\",\"name\":\"process_name\",\"pid\":" + std::to_string(pid) +
+        ",\"args\":" + TraceArgs().add("name", name).json());
+}
+
+void TraceEventFile::name_track(int pid, int tid, std::string_view name) {
+  event("\"ph\":\"M\",\"name\":\"thread_name\",\"pid\":" + std::to_string(pid) + ",\"tid\":" + std::to_string(tid) +
+        ",\"args\":" + TraceArgs().add("name", name).json());
+  // Tracks in the order they were named, not by their names.
+  event("\"ph\":\"M\",\"name\":\"thread_sort_index\",\"pid\":" + std::to_string(pid) +
+        ",\"tid\":" + std::to_string(tid) + ",\"args\":" + TraceArgs().add("sort_index", std::uint64_t(tid)).json());
+}
+
+void TraceEventFile::slice(int pid, int tid, std::string_view name, Ticks begin, Ticks end, const TraceArgs& args) {
+  std::string fields = "\"ph\":\"X\",\"name\":" + json_string(name) + ",\"pid\":" + std::to_string(pid) +
+                       ",\"tid\":" + std::to_string(tid) + ",\"ts\":" + trace_microseconds(begin) +
+                       ",\"dur\":" + trace_microseconds(end > begin ? end - begin : 0);
+  if (!args.empty()) fields += ",\"args\":" + args.json();
+  event(fields);
+}
+
+void TraceEventFile::instant(int pid, int tid, std::string_view name, Ticks at, const TraceArgs& args) {
+  std::string fields = "\"ph\":\"i\",\"s\":\"p\",\"name\":" + json_string(name) + ",\"pid\":" + std::to_string(pid) +
+                       ",\"tid\":" + std::to_string(tid) + ",\"ts\":" + trace_microseconds(at);
+  if (!args.empty()) fields += ",\"args\":" + args.json();
+  event(fields);
+}
+
+std::optional<std::string> TraceEventFile::finish() {
+  if (finished_) return std::nullopt;
+  finished_ = true;
+  out_ << "\n]}\n";
+  out_.close();
+  if (!out_) return "the trace '" + path_.string() + "' was not written completely";
+  return std::nullopt;
+}
+
+}  // namespace dravel

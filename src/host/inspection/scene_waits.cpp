@@ -1,0 +1,40 @@
+#include "host/inspection/scene_waits.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "player/player_data.hpp"
+#include "show/phone_scene.hpp"
+#include "show/planar_scenes.hpp"
+#include "show/title_scene.hpp"
+
+namespace dravel {
+namespace {
+
+std::string number(unsigned value) { return std::to_string(value); }
+
+}  // namespace
+
+std::string scene_wait(std::size_t scene, std::size_t scenes_begun, const PlayerData& player) {
+  const unsigned count = player.NoteCounter;
+  if (scenes_begun == 0) return "the program sets up: the dialogue, then the data files";
+  switch (scene) {
+    case 0:
+      return "the next title line comes when the note count is " + number(title_next_line_count) + ": now " +
+             number(count) + " (after the last line, the fade of 302 frames)";
+    case 1:
+      return "the scroller ends when the note count is " + number(scroller_end_count) + ": now " + number(count);
+    case 2:
+      return "once shown, the list stays until the note count's low byte is " + number(phone_list_end_count) +
+             ": now " + number(count & 0xFF) + " (the reveal and the fade take 120 frames each)";
+    case 3:
+      return "the credits end when the note count is " + number(credits_end_count) + " and channel " +
+             number(credits_end_channel) + "'s level is 0: now " + number(count) + " and " +
+             number(player.channels[credits_end_channel].volume);
+    default:
+      return "the show is over";
+  }
+}
+
+}  // namespace dravel

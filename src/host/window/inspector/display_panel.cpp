@@ -1,0 +1,188 @@
+#include "host/window/inspector/display_panel.hpp"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/inspection/machine_snapshot.hpp"
+#include "host/inspection/vga_register_fields.hpp"
+
+namespace dravel {
+namespace {
+
+constexpr int image_width = 320;
+constexpr int largest_rows = (4 * Vga::plane_size / 4 + 79) / 80;  // every plane offset at 80 a line
+constexpr float swatch = 11;
+
+std::uint32_t argb(const Vga::DacEntry& e) {
+  const auto widen = [](std::uint8_t six) { return std::uint32_t(six << 2 | six >> 4); };
+  return 0xFF000000u | widen(e.red) << 16 | widen(e.green) << 8 | widen(e.blue);
+}
+
+ImU32 imgui_colour(const Vga::DacEntry& e) {
+  const auto widen = [](std::uint8_t six) { return unsigned(six << 2 | six >> 4); };
+  return IM_COL32(widen(e.red), widen(e.green), widen(e.blue), 255);
+}
+
+void register_table(const char* id, const std::vector<VgaRegister>& registers) {
+  if (!ImGui::BeginTable(id, 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) return;
+  for (const VgaRegister& r : registers) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::Text("%02Xh", r.index);
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(r.name.data(), r.name.data() + r.name.size());
+    ImGui::TableNextColumn();
+    char bits[9];
+    for (int b = 0; b < 8; ++b) bits[b] = (r.value >> (7 - b)) & 1 ? '1' : '0';
+    bits[8] = 0;
+    ImGui::Text("%02Xh  %s", r.value, bits);
+  }
+  ImGui::EndTable();
+}
+
+}  // namespace
+
+DisplayPanel::DisplayPanel(SDL_Renderer* renderer) : renderer_(renderer) {
+  image_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, image_width, largest_rows);
+  if (image_) SDL_SetTextureBlendMode(image_, SDL_BLENDMODE_NONE);  // opaque
+  pixels_.resize(std::size_t(image_width) * largest_rows);
+}
+
+DisplayPanel::~DisplayPanel() {
+  if (image_) SDL_DestroyTexture(image_);
+}
+
+// The memory and the palette side by side, then the fields and the registers.
+void DisplayPanel::draw(const MachineSnapshot& s) {
+  ImGui::BeginGroup();
+  draw_memory(s);
+  ImGui::EndGroup();
+  ImGui::SameLine();
+  ImGui::BeginGroup();
+  draw_palette(s);
+  ImGui::EndGroup();
+  for (const VgaField& field : vga_fields(s)) ImGui::TextWrapped("%s: %s", field.name.c_str(), field.value.c_str());
+  if (ImGui::CollapsingHeader("CRTC registers (3D4h/3D5h)")) register_table("crtc", crtc_registers(s));
+  if (ImGui::CollapsingHeader("Sequencer registers (3C4h/3C5h)")) register_table("sequencer", sequencer_registers(s));
+  if (ImGui::CollapsingHeader("Graphics controller (as the mode set leaves it)"))
+    register_table("graphics", graphics_registers(s));
+  if (ImGui::CollapsingHeader("Attribute controller (as the mode set leaves it)"))
+    register_table("attribute", attribute_registers(s));
+}
+
+// Sixteen rows of sixteen; an entry the program wrote since the snapshot before
+// is outlined, so a fade shows where it is.
+void DisplayPanel::draw_palette(const MachineSnapshot& s) {
+  if (s.frame != dac_frame_) {
+    previous_dac_ = dac_frame_ == ~0ull ? s.dac : shown_dac_;
+    shown_dac_ = s.dac;
+    dac_frame_ = s.frame;
+  }
+  ImGui::TextUnformatted("DAC");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Outlined: written since the last snapshot");
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImGui::InvisibleButton("dac", ImVec2(16 * swatch, 16 * swatch));
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (int i = 0; i < 256; ++i) {
+    const ImVec2 a(origin.x + (i % 16) * swatch, origin.y + (i / 16) * swatch);
+    const ImVec2 b(a.x + swatch - 1, a.y + swatch - 1);
+    draw->AddRectFilled(a, b, imgui_colour(s.dac[i]));
+    if (s.dac[i] != previous_dac_[i]) draw->AddRect(a, b, IM_COL32(255, 255, 255, 255));
+  }
+  if (ImGui::IsItemHovered()) {
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    const int column = std::clamp(int((mouse.x - origin.x) / swatch), 0, 15);
+    const int row = std::clamp(int((mouse.y - origin.y) / swatch), 0, 15);
+    const int i = row * 16 + column;
+    ImGui::SetTooltip("entry %d (%02Xh): red %u, green %u, blue %u", i, i, s.dac[i].red, s.dac[i].green, s.dac[i].blue);
+  }
+}
+
+void DisplayPanel::update_image(const MachineSnapshot& s) {
+  const auto plane = [&](int p) { return &s.planes[std::size_t(p) * Vga::plane_size]; };
+  std::array<std::uint32_t, 256> colours{};
+  for (int i = 0; i < 256; ++i) colours[i] = argb(s.dac[i]);
+  std::uint32_t* out = pixels_.data();
+  switch (view_) {
+    case View::chain4:
+      // The CPU's window in mode 13h: offset o is plane o & 3 at o & ~3.
+      image_rows_ = (Vga::plane_size + image_width - 1) / image_width;
+      for (std::uint32_t o = 0; o < Vga::plane_size; ++o) out[o] = colours[plane(o & 3)[o & ~3u]];
+      break;
+    case View::planes_as_scanned:
+      // Unchained byte addressing: offset o is four pixels, planes 0 to 3.
+      image_rows_ = largest_rows;
+      for (std::uint32_t o = 0; o < Vga::plane_size; ++o)
+        for (int p = 0; p < 4; ++p) out[4 * o + p] = colours[plane(p)[o]];
+      break;
+    default: {
+      const std::uint8_t* bytes = plane(int(view_) - int(View::plane0));
+      image_rows_ = (Vga::plane_size + image_width - 1) / image_width;
+      for (std::uint32_t o = 0; o < Vga::plane_size; ++o) out[o] = colours[bytes[o]];
+    }
+  }
+  SDL_Rect area{0, 0, image_width, image_rows_};
+  SDL_UpdateTexture(image_, &area, pixels_.data(), image_width * 4);
+  image_frame_ = s.frame;
+  image_view_ = view_;
+}
+
+void DisplayPanel::draw_memory(const MachineSnapshot& s) {
+  const bool unchained = !(s.sequencer[0x04] & 0x08);
+  if (!view_chosen_) view_ = unchained ? View::planes_as_scanned : View::chain4;
+  static constexpr const char* names[] = {"chain 4: the CPU's window in mode 13h", "the four planes, scanned unchained",
+                                          "plane 0", "plane 1", "plane 2", "plane 3"};
+  int chosen = int(view_);
+  ImGui::SetNextItemWidth(float(image_width) + ImGui::GetStyle().ScrollbarSize + 4);
+  if (ImGui::Combo("##view", &chosen, names, IM_ARRAYSIZE(names))) {
+    view_ = View(chosen);
+    view_chosen_ = true;
+  }
+  if (!image_) return;
+  if (s.frame != image_frame_ || view_ != image_view_) update_image(s);
+
+  // Both scanned views put CRTC address a at line a / (2 x Offset): 80 a line.
+  const CrtcScan scan = crtc_scan(s);
+  const bool marks = view_ == View::chain4 || view_ == View::planes_as_scanned;
+  ImGui::TextColored(ImVec4(1, 0.85f, 0.2f, 1), "from the start address %04Xh", s.latched_start);
+  ImGui::SameLine();
+  ImGui::TextColored(ImVec4(0.3f, 0.9f, 1, 1), " below the split");
+  ImGui::BeginChild("memory", ImVec2(float(image_width) + ImGui::GetStyle().ScrollbarSize + 4, 240), true);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float rows = float(image_rows_);
+  ImGui::Image(image_, ImVec2(float(image_width), rows), ImVec2(0, 0), ImVec2(1, rows / float(largest_rows)));
+  if (ImGui::IsItemHovered()) {
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    const unsigned x = unsigned(std::clamp(mouse.x - origin.x, 0.f, float(image_width - 1)));
+    const unsigned y = unsigned(std::max(0.f, mouse.y - origin.y));
+    if (view_ == View::planes_as_scanned)
+      ImGui::SetTooltip("offset %04Xh, plane %u (line %u)", (y * 80 + x / 4) & 0xFFFF, x % 4, y);
+    else
+      ImGui::SetTooltip("offset %04Xh", (y * image_width + x) & 0xFFFF);
+  }
+  if (marks && scan.line_step > 0) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    // A band of `rows` lines from CRTC address `from`: it may begin inside a line,
+    // then each of its lines runs on into the next image line.
+    const auto band = [&](unsigned from, unsigned rows_shown, ImU32 colour) {
+      const float y0 = origin.y + float(from / scan.line_step);
+      const float x0 = origin.x + 4.f * float(from % scan.line_step);
+      const float right = origin.x + float(image_width);
+      draw->AddRect(ImVec2(x0, y0), ImVec2(right, y0 + float(rows_shown)), colour, 0, 0, 2);
+      if (x0 > origin.x) draw->AddRect(ImVec2(origin.x, y0 + 1), ImVec2(x0, y0 + 1 + float(rows_shown)), colour, 0, 0, 2);
+    };
+    if (scan.rows_below_split > 0) band(0, scan.rows_below_split, IM_COL32(80, 230, 255, 255));
+    band(s.latched_start, scan.rows_above_split, IM_COL32(255, 215, 50, 255));
+    const float y = origin.y + float(s.latched_start / scan.line_step);
+    draw->AddTriangleFilled(ImVec2(origin.x + 4.f * float(s.latched_start % scan.line_step), y),
+                            ImVec2(origin.x + 4.f * float(s.latched_start % scan.line_step) + 7, y - 5),
+                            ImVec2(origin.x + 4.f * float(s.latched_start % scan.line_step) + 7, y + 5),
+                            IM_COL32(255, 215, 50, 255));
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace dravel

@@ -1,0 +1,95 @@
+#include "host/window/inspector/show_panel.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "host/inspection/machine_snapshot.hpp"
+#include "host/inspection/scene_waits.hpp"
+#include "host/runs/scene_log.hpp"
+#include "host/runs/time_control.hpp"
+
+namespace dravel {
+namespace {
+
+double seconds(Ticks t) { return double(t) / double(ticks_per_second); }
+
+std::string scene_title(const std::vector<std::uint64_t>& starts) {
+  if (starts.empty()) return "before the first scene";
+  const std::size_t scene = starts.size() - 1;
+  const std::string name = scene < scene_names.size() ? std::string(scene_names[scene]) : "after the last scene";
+  return name + " (scene " + std::to_string(scene + 1) + " of " + std::to_string(scene_names.size()) +
+         ", from frame " + std::to_string(starts.back()) + ")";
+}
+
+void draw_time_buttons(TimeControl& time) {
+  const bool paused = time.paused();
+  if (ImGui::Button(paused ? "Play" : "Pause", ImVec2(60, 0))) time.set_paused(!paused);
+  ImGui::SameLine();
+  if (ImGui::Button("One frame")) time.step();
+  ImGui::SameLine();
+  ImGui::TextUnformatted("  speed");
+  const int slowdown = time.slowdown();
+  for (int factor : {4, 2, 1}) {
+    ImGui::SameLine();
+    const std::string label = factor == 1 ? "1" : "1/" + std::to_string(factor);
+    if (ImGui::RadioButton(label.c_str(), slowdown == factor)) time.set_slowdown(factor);
+  }
+  if (slowdown > 1) {
+    ImGui::SameLine();
+    ImGui::TextDisabled("(silent)");
+  }
+}
+
+// A slider over the run's frames; the seek is asked for when it is let go. The
+// scenes' starts are ticks under it, named when hovered.
+void draw_scrubber(const MachineSnapshot& s, const ShowSurvey& survey, TimeControl& time, Scrubber& scrubber) {
+  const std::uint64_t first = 1, last = std::max<std::uint64_t>(survey.frames, 2) - 1;
+  if (!scrubber.held) scrubber.frame = time.pending_seek().value_or(s.frame);
+  scrubber.frame = std::clamp(scrubber.frame, first, last);
+  ImGui::SetNextItemWidth(-1);
+  ImGui::SliderScalar("##scrubber", ImGuiDataType_U64, &scrubber.frame, &first, &last, "frame %llu",
+                      ImGuiSliderFlags_AlwaysClamp);
+  scrubber.held = ImGui::IsItemActive();
+  if (ImGui::IsItemDeactivatedAfterEdit()) time.seek(scrubber.frame);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Drag and let go to go to a frame; Ctrl+click to type one");
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const float grab = ImGui::GetStyle().GrabMinSize / 2;
+  const auto x_of = [&](std::uint64_t frame) {
+    return min.x + grab + (max.x - min.x - 2 * grab) * float(frame - first) / float(last - first);
+  };
+  ImGui::Dummy(ImVec2(max.x - min.x, 8));
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  for (std::size_t i = 0; i < survey.scene_starts.size(); ++i) {
+    const float x = x_of(std::clamp(survey.scene_starts[i], first, last));
+    draw->AddTriangleFilled(ImVec2(x, max.y + 1), ImVec2(x - 4, max.y + 8), ImVec2(x + 4, max.y + 8),
+                            IM_COL32(255, 200, 60, 255));
+    if (mouse.y >= max.y && mouse.y <= max.y + 9 && mouse.x >= x - 5 && mouse.x <= x + 5) {
+      const std::string name = i < scene_names.size() ? std::string(scene_names[i]) : "scene";
+      ImGui::SetTooltip("%s begins at frame %llu", name.c_str(), static_cast<unsigned long long>(survey.scene_starts[i]));
+    }
+  }
+}
+
+}  // namespace
+
+void draw_show_panel(const MachineSnapshot& s, const std::optional<ShowSurvey>& survey, TimeControl& time,
+                     Scrubber& scrubber) {
+  ImGui::Text("Frame %llu%s, %.3f s of virtual time", static_cast<unsigned long long>(s.frame),
+              survey ? (" of " + std::to_string(survey->frames)).c_str() : "", seconds(s.time));
+  ImGui::Text("Scene: %s", scene_title(s.scene_starts).c_str());
+  ImGui::Text("NoteCounter: %u", unsigned(s.player.NoteCounter));
+  const std::size_t scenes_begun = s.scene_starts.size();
+  ImGui::TextWrapped("Waits: %s", scene_wait(scenes_begun ? scenes_begun - 1 : 0, scenes_begun, s.player).c_str());
+  draw_time_buttons(time);
+  if (survey) {
+    draw_scrubber(s, *survey, time, scrubber);
+  } else {
+    ImGui::TextDisabled("Surveying the whole run for the scrubber...");
+  }
+}
+
+}  // namespace dravel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "host/runs/show_survey.hpp"
+
+namespace dravel {
+
+struct MachineSnapshot;
+class TimeControl;
+
+// The show's state (scene, note count and what the scene waits for, frame and
+// virtual time) and the time controls: pause, one frame, slow motion and a
+// scrubber over the whole run with the scene starts marked.
+struct Scrubber {
+  std::uint64_t frame = 0;  // where it stands while held
+  bool held = false;
+};
+void draw_show_panel(const MachineSnapshot& snapshot, const std::optional<ShowSurvey>& survey, TimeControl& time,
+                     Scrubber& scrubber);
+
+}  // namespace dravel

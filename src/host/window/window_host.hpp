@@ -1,0 +1,168 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host.hpp"
+#include "host/window/audio_output.hpp"
+#include "host/capture/capture.hpp"
+#include "host/inspection/inspector_feed.hpp"
+#include "host/runs/replaying_host.hpp"
+#include "host/runs/run_console.hpp"
+#include "host/runs/time_control.hpp"
+#include "host/window/scan_lines.hpp"
+#include "platform/virtual_time.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace dravel {
+
+class Inspector;
+
+struct WindowSettings {
+  bool integer_scale = false;
+  bool fullscreen = false;
+};
+
+// The show in a window with sound, in real time. The program runs on an emulation
+// thread paced by the sound card; this (SDL's) thread opens the window at the
+// first graphics mode set and shows the newest composed frame at the display's own
+// rate, so 70 Hz content on a 60 Hz display drops a frame now and then and the
+// emulation never waits for the display. Keys in the window reach the keyboard
+// port as scan codes. Closing the window ends the run with status 0, along the
+// program's stop order. F1 opens the inspector beside the picture, built with
+// DRAVEL_INSPECTOR.
+class WindowHost : public Host {
+ public:
+  // SDL's video, which the host needs for its whole life: made first, so that a
+  // missing display is reported before the terminal is taken over.
+  class Display {
+   public:
+    // Throws std::runtime_error naming --headless when there is no display.
+    Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+  };
+
+  // Opens the sound device (without one it says so once and paces by the host
+  // clock); the window opens with the first graphics mode.
+  WindowHost(const Display& display, WindowSettings settings, RunConsole& console, Capture& capture);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Runs `program` on the emulation thread while this thread runs the window;
+  // returns once the program has ended.
+  void run(const std::function<void()>& program);
+
+  bool wants_audio() const { return audio_.available() || capture_.wants_audio(); }
+  // Sound up to the machine's present (also for the end of the run).
+  void take_audio(Machine& pc);
+
+  // Pause, slow motion and seeks (run_seekable's machines obey at live_retrace).
+  TimeControl& time_control() { return time_; }
+  void live_retrace(std::uint64_t frame_number, Machine& pc, const ReplayingHost& run);
+
+  // Host, called on the emulation thread.
+  bool wants_frame(std::uint64_t frame_number) override;
+  void present_frame(std::uint64_t frame_number, const Frame& frame) override;
+  void retrace(std::uint64_t frame_number, Machine& pc) override;
+  std::optional<KeyStroke> wait_key(Machine& pc) override { return console_.wait_key(pc); }
+  void text_output(std::uint8_t cp437) override { console_.text_output(cp437); }
+  void mode_set(std::uint8_t mode) override;
+
+ private:
+  struct KeyEvent {
+    KeyStroke key;
+    bool pressed;
+  };
+
+  // SDL's thread.
+  bool open_window();
+  void close_window();
+  void handle_event(const SDL_Event& event);
+  bool something_to_show();
+  void render();
+  bool fit_texture(int width, int height);
+  bool make_texture(int width, int height);
+  void upload_stale_lines();
+  void save_screenshot();
+  void request_stop(int status, std::string reason);
+  void wake_main_thread();
+
+  // The emulation thread.
+  void pace(Machine& pc);
+  void pace_by_clock(Machine& pc, int slowdown);
+  bool stopping() const { return stop_requested_ || console_.stop_pending(); }
+
+  WindowSettings settings_;
+  RunConsole& console_;
+  Capture& capture_;
+  AudioOutput audio_;
+  TimeControl time_;
+  InspectorFeed feed_;
+#ifdef DRAVEL_INSPECTOR
+  std::unique_ptr<Inspector> inspector_;  // SDL's thread, with the window
+#endif
+  std::uint32_t wake_event_ = 0;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();  // SDL's thread
+  // SDL's software renderer would stretch the whole picture at every present: the
+  // texture holds the picture scaled here instead, at its size in the window, where
+  // only the scan lines that changed are scaled again and the renderer copies it.
+  // Other renderers get the frame's 320 x 400 and scale on the GPU.
+  bool scale_here_ = false;
+  int texture_width_ = 0, texture_height_ = 0;
+  std::vector<int> texture_dots_, texture_lines_;  // what each texture column and row shows
+  ScanLines stale_lines_;                          // lines of `shown_` not yet in the texture
+  bool redraw_ = false;
+  bool frames_coming_ = false;  // the last present showed a fresh frame
+  // Without vsync, presents follow the display's refresh period.
+  bool vsync_ = false;
+  std::chrono::steady_clock::duration refresh_period_{};
+  std::chrono::steady_clock::time_point next_present_{};
+
+  // Between the threads, under `mutex_`.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // The newest frame sent; only the emulation thread writes it.
+  std::unique_ptr<Frame> latest_ = std::make_unique<Frame>();
+  ScanLines lines_changed_;  // since SDL's thread last took it
+  bool latest_fresh_ = false;
+  bool wake_for_frame_ = true;  // SDL's thread sleeps until the next frame
+  std::vector<KeyEvent> keys_;
+  std::vector<std::string> notes_;
+  bool window_wanted_ = false;
+  bool program_ended_ = false;
+  int stop_status_ = 0;
+  std::string stop_reason_;
+  std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> wake_pending_{false};
+
+  // The emulation thread only.
+  bool showing_ = false;
+  bool frame_sent_ = false;  // at this retrace
+  std::vector<std::int16_t> pcm_;
+  bool clock_anchored_ = false;
+  std::chrono::steady_clock::time_point anchor_time_{};
+  Ticks anchor_ticks_ = 0;
+  int anchor_slowdown_ = 1;
+};
+
+}  // namespace dravel
