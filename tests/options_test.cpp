@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,29 +167,51 @@ void fill(const testing::TempDirectory& directory) {
   for (const char* n : {"Dravel.002", "Dravel.003", "Dravel.004", "Dravel.005"}) directory.write(n, content);
 }
 
-TEST(DataDirectory, CurrentThenInstalledThenCurrentWithANote) {
-  const testing::TempDirectory current_directory, installed_directory;
+// The current directory, then the build's data beside the programs, then the
+// installed data; none: the current directory, with a note naming them all.
+TEST(DataDirectory, FirstPlaceThatHoldsAllFourFiles) {
+  const testing::TempDirectory current_directory, program_directory, installed_directory;
   const std::filesystem::path& current = current_directory.path();
   const std::filesystem::path& installed = installed_directory.path();
-  auto choice = choose_data_directory(std::nullopt, current, installed);
+  const std::filesystem::path built = program_directory.path() / "data";
+  std::filesystem::create_directory(built);
+  const auto places = data_places(current, program_directory.path(), installed);
+  ASSERT_EQ(places, (std::vector{current, built, installed}));
+
+  auto choice = choose_data_directory(std::nullopt, places);
   EXPECT_EQ(choice.directory, current);
   ASSERT_TRUE(choice.note);
-  EXPECT_NE(choice.note->find(installed.string()), std::string::npos);
+  for (const auto& place : places) EXPECT_NE(choice.note->find(place.string()), std::string::npos) << place;
+  EXPECT_NE(choice.note->find("--data DIR"), std::string::npos);
 
   fill(installed_directory);
-  choice = choose_data_directory(std::nullopt, current, installed);
-  EXPECT_EQ(choice.directory, installed);
-  EXPECT_FALSE(choice.note);
-
+  EXPECT_EQ(choose_data_directory(std::nullopt, places).directory, installed);
+  for (const char* n : {"Dravel.002", "Dravel.003", "Dravel.004", "Dravel.005"}) {
+    std::ofstream(built / n) << 'x';
+  }
+  EXPECT_EQ(choose_data_directory(std::nullopt, places).directory, built);
   fill(current_directory);
   std::filesystem::remove(current / "Dravel.003");  // three of four are not enough
-  EXPECT_EQ(choose_data_directory(std::nullopt, current, installed).directory, installed);
+  EXPECT_EQ(choose_data_directory(std::nullopt, places).directory, built);
   fill(current_directory);
-  EXPECT_EQ(choose_data_directory(std::nullopt, current, installed).directory, current);
+  choice = choose_data_directory(std::nullopt, places);
+  EXPECT_EQ(choice.directory, current);
+  EXPECT_FALSE(choice.note);
 
-  choice = choose_data_directory(std::filesystem::path("/elsewhere"), current, installed);
+  choice = choose_data_directory(std::filesystem::path("/elsewhere"), places);
   EXPECT_EQ(choice.directory, "/elsewhere");
   EXPECT_FALSE(choice.note);
+  EXPECT_EQ(data_places(current, installed.parent_path(), installed.parent_path() / "data").size(), 2u)
+      << "a place given twice is tried once";
+}
+
+TEST(DataDirectory, AnOptionThatNamesNoDirectory) {
+  const testing::TempDirectory directory;
+  const std::uint8_t content[] = {'x'};
+  directory.write("file", content);
+  EXPECT_FALSE(data_option_problem(directory.path()));
+  EXPECT_EQ(data_option_problem(directory.path() / "file"), "not a directory");
+  EXPECT_EQ(data_option_problem(directory.path() / "none"), "no such directory");
 }
 
 }  // namespace

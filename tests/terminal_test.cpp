@@ -173,7 +173,7 @@ TEST(Terminal, PlainBytesWhenNotATerminal) {
     terminal.mode_set(0x03);
     print(terminal, "\xFE");
   }
-  EXPECT_EQ(read_all(out.read_end), "A\u2500\u2500\r\nB\nC\u25A0");
+  EXPECT_EQ(read_all(out.read_end), "A\u2500\u2500\r\nB\nC\u25A0\n") << "the last line ended";
 }
 
 TEST(Terminal, KeysFromAPipeThenTheEnd) {

@@ -1,5 +1,6 @@
 #include "host/programs/data_directory.hpp"
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 
@@ -14,14 +15,32 @@ bool holds_data_files(const std::filesystem::path& directory) {
   return true;
 }
 
+std::vector<std::filesystem::path> data_places(const std::filesystem::path& current,
+                                               const std::filesystem::path& program_directory,
+                                               const std::filesystem::path& installed) {
+  std::vector<std::filesystem::path> places{current};
+  for (const std::filesystem::path& place : {program_directory / "data", installed}) {
+    if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+  }
+  return places;
+}
+
 DataDirectoryChoice choose_data_directory(const std::optional<std::filesystem::path>& option,
-                                          const std::filesystem::path& current,
-                                          const std::filesystem::path& installed) {
+                                          const std::vector<std::filesystem::path>& places) {
   if (option) return {*option, std::nullopt};
-  if (holds_data_files(current)) return {current, std::nullopt};
-  if (holds_data_files(installed)) return {installed, std::nullopt};
-  return {current, "dravel: the data files Dravel.002 to Dravel.005 are neither in the current directory nor in " +
-                       installed.string() + "; the current directory was used"};
+  for (const std::filesystem::path& place : places) {
+    if (holds_data_files(place)) return {place, std::nullopt};
+  }
+  std::string tried;
+  for (const std::filesystem::path& place : places) tried += (tried.empty() ? "" : ", ") + place.string();
+  return {places.front(), "dravel: the data files Dravel.002 to Dravel.005 are in none of " + tried +
+                              "; name their directory with --data DIR"};
+}
+
+std::optional<std::string> data_option_problem(const std::filesystem::path& directory) {
+  std::error_code error;
+  if (std::filesystem::is_directory(directory, error)) return std::nullopt;
+  return std::filesystem::exists(directory, error) ? "not a directory" : "no such directory";
 }
 
 }  // namespace dravel

@@ -74,13 +74,17 @@ void start_machine(Machine& pc, const Options& options, bool audio) {
 }
 
 int run(const Options& options) {
-  if (options.data_directory && !std::filesystem::is_directory(*options.data_directory)) {
-    std::cerr << "dravel: --data '" << options.data_directory->string() << "': no such directory\n";
-    return usage_status;
+  if (options.data_directory) {
+    if (const auto problem = data_option_problem(*options.data_directory)) {
+      std::cerr << "dravel: --data '" << options.data_directory->string() << "': " << *problem << '\n';
+      return usage_status;
+    }
   }
   std::error_code error;
-  DataDirectoryChoice data =
-      choose_data_directory(options.data_directory, std::filesystem::current_path(error), DRAVEL_INSTALLED_DATA_DIR);
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  DataDirectoryChoice data = choose_data_directory(
+      options.data_directory,
+      data_places(std::filesystem::current_path(error), program.parent_path(), DRAVEL_INSTALLED_DATA_DIR));
   MachineConfig config = machine_config(options, data.directory);
 
   // Everything that can fail before the run starts fails before the terminal

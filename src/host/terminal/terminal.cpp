@@ -60,6 +60,7 @@ Terminal::~Terminal() { restore(); }
 
 void Terminal::text_output(std::uint8_t cp437) {
   screen_used_ = true;
+  line_ended_ = cp437 == 0x0A;
   std::string& out = (alternate_screen_ && graphics_mode_) ? after_run_ : out_;
   switch (cp437) {
     case 0x07: case 0x08:
@@ -226,6 +227,9 @@ void Terminal::restore() {
   if (alternate_screen_) leave_alternate_screen();
   write_bytes(after_run_);
   after_run_.clear();
+  // Plain output ends with its line, so that what follows (the run's summary on
+  // standard error, often the same file) starts a line of its own.
+  if (!output_is_terminal_ && !line_ended_) write_bytes("\n");
   if (input_raw_) tcsetattr(input_fd_, TCSAFLUSH, &saved_input_);
 }
 

@@ -76,6 +76,7 @@ class Terminal {
   bool restored_ = false;
   bool progress_shown_ = false;
   int column_ = 0;
+  bool line_ended_ = true;     // the last byte printed ended a line (or none was)
   std::string out_;            // written at the next flush
   std::string after_run_;      // written after leaving the alternate screen
   std::vector<std::string> notes_after_run_;
