@@ -68,7 +68,7 @@ cases=(
   "005 a directory    | rm Dravel.005; mkdir Dravel.005   | --keys 11 | 3 | Cannot open Dravel.005"
   "005 unreadable     | chmod 000 Dravel.005              | --keys 11 | 3 | Cannot open Dravel.005"
   "no data directory  | :                                 | --keys 11 --data \$dir/none | 2 | no such directory"
-  "--data names a file| :                                 | --keys 11 --data \$dir/Dravel.002 | 2 | not a directory"
+  "--data names a file| :                                 | --keys 11 --data \$dir/data/Dravel.002 | 2 | not a directory"
   "a wrong option     | :                                 | --keys 11 --bogus | 2 | unknown option '--bogus'"
   "empty data dir     | rm Dravel.00?                     | --keys 11 | 3 | Cannot open Dravel.004"
   # The two picture blocks come first; at 256 KiB the module's blocks are what no
