@@ -67,10 +67,12 @@ TEST(PlayOptions, TheRateFollowsTheDevice) {
   EXPECT_EQ(parse({"--device", "speaker", "--rate", "7", "a.mod"}).action, PlayCommandLine::Action::run);
 }
 
-TEST(PlayOptions, HelpWhereverItIs) {
+TEST(PlayOptions, HelpAndVersionWhereverTheyAre) {
   EXPECT_EQ(parse({"--help"}).action, PlayCommandLine::Action::help);
   EXPECT_EQ(parse({"--info", "-h"}).action, PlayCommandLine::Action::help);
+  EXPECT_EQ(parse({"--device", "sb", "--version"}).action, PlayCommandLine::Action::version);
   EXPECT_EQ(play_help_text().rfind("Usage: dravel-play ", 0), 0u);
+  EXPECT_EQ(play_version_text().rfind("dravel-play ", 0), 0u);
 }
 
 TEST(PlayOptions, WrongOptionsGetOneLine) {

@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     case PlayCommandLine::Action::help:
       std::fputs(play_help_text().c_str(), stdout);
       return 0;
+    case PlayCommandLine::Action::version:
+      std::fputs(play_version_text().c_str(), stdout);
+      return 0;
     case PlayCommandLine::Action::error:
       std::fprintf(stderr, "%s\n", command_line.error.c_str());
       return usage_status;

@@ -171,8 +171,9 @@ Runs the Dravel music demo on a virtual PC: a window with sound, or headless.
 
 The PC:
   --data DIR            the emulated current directory, holding Dravel.002 to
-                        Dravel.005 (default: the current directory if it holds
-                        them, else the installed data)
+                        Dravel.005 (default: the first that holds them of the
+                        current directory, data/ beside the program and the
+                        installed data)
   --lpt1 PORT|none      LPT1 port address in hex as the BIOS reports it (378)
   --lpt2 PORT|none      LPT2 port address (278)
   --sb BASE|none        Sound Blaster base port: 220, 230, 240 or 250 (220)
@@ -202,22 +203,27 @@ Output:
   --seek FRAME          in the window: go to that frame once the window is open
                         (the run replays to it headless in well under a second)
   --integer-scale       scale the window's picture by whole factors only
-  --fullscreen          start full screen (Alt+Enter switches; F12 saves a 4:3
-                        screenshot)
-)"
-#ifdef DRAVEL_INSPECTOR
-         R"(                        F1 opens the inspector beside the picture
-)"
-#endif
-         R"(
+  --fullscreen          start full screen
+
   --help                show this help and exit
   --version             show the version and exit
+
+Keys in the window:
+  Esc                   end the show, as the demo always allowed
+  Alt+Enter             full screen, or back to the window
+  F12                   save a 4:3 screenshot (dravel-0001.png, ...)
+)"
+#ifdef DRAVEL_INSPECTOR
+         R"(  F1                    open or close the inspector beside the picture
+)"
+#endif
+         R"(  Any other key reaches the PC's keyboard as its scan code.
 
 Exit status:
 )" + exit_status_row("0", "the show ended (by itself or by Esc), or the window was closed") +
          exit_status_row(s(front_end_failure_status),
                          "a front-end failure: no display, no ffmpeg, a file not written") +
-         exit_status_row(s(usage_status), "a wrong option, or a --data directory that does not exist") +
+         exit_status_row(s(usage_status), "a wrong option, or a --data that names no directory") +
          exit_status_row(s(exit_file_missing) + " to " + s(exit_no_sound_blaster),
                          "the demo could not run: a data file missing or unreadable (" + s(exit_file_missing) +
                              "),\ntoo short or damaged (" + s(exit_file_damaged) + "), not enough memory (" +

@@ -9,6 +9,10 @@
 #include "platform/audio_path.hpp"
 #include "player/player_data.hpp"
 
+#ifndef DRAVEL_VERSION
+#define DRAVEL_VERSION "0"
+#endif
+
 namespace dravel {
 namespace {
 
@@ -30,6 +34,7 @@ std::uint8_t parse_rate(std::string_view text) {
 constexpr OptionRule<PlayCommandLine> option_rules[] = {
     {{.name = "help", .short_name = 'h'},
      [](PlayCommandLine& c, std::string_view) { c.action = PlayCommandLine::Action::help; }},
+    {{.name = "version"}, [](PlayCommandLine& c, std::string_view) { c.action = PlayCommandLine::Action::version; }},
     {{.name = "info"}, [](PlayCommandLine& c, std::string_view) { c.options.info = true; }},
     {{.name = "device", .takes_value = true},
      [](PlayCommandLine& c, std::string_view v) {
@@ -127,6 +132,7 @@ through the sound card, or into a WAV file.
   --info                         print what the loader made of the file (and
                                  play nothing unless -o is given)
   -h, --help                     show this help and exit
+  --version                      show the version and exit
 
 Exit status:
 )" + exit_status_row("0", "the song was played or written, or the file described") +
@@ -135,5 +141,7 @@ Exit status:
                          "Blaster answered; no sound device; the WAV file\ncannot be written") +
          exit_status_row(s(usage_status), "a wrong option");
 }
+
+std::string play_version_text() { return "dravel-play " DRAVEL_VERSION "\n"; }
 
 }  // namespace dravel

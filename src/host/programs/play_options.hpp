@@ -22,7 +22,7 @@ struct PlayOptions {
 };
 
 struct PlayCommandLine {
-  enum class Action { run, help, error };
+  enum class Action { run, help, version, error };
   Action action = Action::run;
   PlayOptions options;
   std::string error;  // one line, for Action::error
@@ -37,5 +37,6 @@ PlayCommandLine parse_play_command_line(std::span<const std::string_view> argume
 std::optional<Ticks> parse_seconds(std::string_view text);
 
 std::string play_help_text();
+std::string play_version_text();
 
 }  // namespace dravel
