@@ -2,6 +2,8 @@
 # Recording a short headless run: two runs give the same file, every frame is in
 # it at the VGA's rate with the sound beside it, progress shows on a terminal
 # only, and without ffmpeg --record is refused with one line before anything runs.
+# A run that fails before the show leaves no file and the old ones as they were; a
+# run stopped by a signal leaves whole files of what it recorded.
 #
 #   record_test.sh DRAVEL DATA_DIR
 set -uo pipefail
@@ -43,5 +45,40 @@ status=$?
 [ "$status" -eq 1 ] || fail "without ffmpeg: status $status, expected 1"
 grep -q "needs ffmpeg" <<<"$out" && [ "$(grep -c . <<<"$out")" -eq 1 ] || fail "without ffmpeg: $out"
 [ ! -e "$work/none.mp4" ] || fail "without ffmpeg: a file was written"
+
+# No data: status 3, and no file of the run's, the one already there untouched.
+mkdir -p "$work/empty"
+echo "an older file" >"$work/kept.wav"
+"$dravel" --headless --keys 36 --data "$work/empty" --wav "$work/kept.wav" --record "$work/failed.mp4" \
+  --trace "$work/failed.json" --snap 0:"$work/failed.png" </dev/null >/dev/null 2>&1
+status=$?
+[ "$status" -eq 3 ] || fail "without data: status $status, expected 3"
+[ "$(cat "$work/kept.wav")" = "an older file" ] || fail "without data: the WAV file already there was changed"
+left=$(ls -A "$work" | grep -E 'failed|^\.' | tr '\n' ' ')
+[ -z "$left" ] || fail "without data: files left behind: $left"
+
+# Ctrl-C two seconds into a recording of the whole show: status 130, and the files
+# hold what came before, the WAV's sizes right, the video playable, the trace whole.
+"$dravel" --headless --keys 36 --data "$data" --wav "$work/cut.wav" --record "$work/cut.mp4" \
+  --trace "$work/cut.json" </dev/null >/dev/null 2>"$work/cut.err" &
+pid=$!
+sleep 2
+kill -INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 130 ] || fail "stopped: status $status, expected 130 ($(cat "$work/cut.err"))"
+size=$(stat -c %s "$work/cut.wav" 2>/dev/null || echo 0)
+riff=$(od -An -tu4 -j4 -N4 "$work/cut.wav" 2>/dev/null | tr -d ' ')
+data_size=$(od -An -tu4 -j40 -N4 "$work/cut.wav" 2>/dev/null | tr -d ' ')
+{ ((size > 44)) && [ "$riff" = $((size - 8)) ] && [ "$data_size" = $((size - 44)) ]; } ||
+  fail "stopped: the WAV's header says $riff and $data_size for a file of $size bytes"
+cut_frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 \
+  "$work/cut.mp4" 2>/dev/null)
+((${cut_frames:-0} > 0)) || fail "stopped: the video holds no frame"
+if command -v jq >/dev/null; then
+  jq -e '.traceEvents | length > 0' "$work/cut.json" >/dev/null 2>&1 || fail "stopped: the trace is not whole"
+fi
+left=$(ls -A "$work" | grep '^\.' | tr '\n' ' ')
+[ -z "$left" ] || fail "stopped: parts left behind: $left"
 
 finish "recording"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 
 #include "host/capture/png_file.hpp"
 
@@ -83,6 +84,16 @@ std::optional<std::string> Capture::finish() {
   });
   finished_ = true;
   return failure_;
+}
+
+void Capture::abandon() {
+  wav_.reset();
+  recorder_.reset();
+  for (std::size_t i = 0; i < snapshots_.size(); ++i) {
+    std::error_code error;
+    if (snapshot_written_[i]) std::filesystem::remove(snapshots_[i].file, error);
+  }
+  finished_ = true;
 }
 
 std::vector<std::string> Capture::missed_snapshots() const {

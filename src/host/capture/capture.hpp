@@ -32,10 +32,16 @@ class Capture {
   // While recording, a line on how far it has come, when it is time to redraw it.
   std::optional<std::string> progress_line(RecordProgress::Clock::time_point now);
 
+  // The mode sets of the run: the first graphics mode is the show appearing.
+  void mode_set(std::uint8_t mode) { show_appeared_ = show_appeared_ || mode != 0x03; }
+  bool show_appeared() const { return show_appeared_; }
+
   // The first failure, if any (then nothing more is written).
   const std::optional<std::string>& failure() const { return failure_; }
   // Completes the files; returns the failure, if any.
   std::optional<std::string> finish();
+  // Leaves none of the files: for a run that failed before it made any worth having.
+  void abandon();
   // The snapshots whose frame the run never reached, as messages.
   std::vector<std::string> missed_snapshots() const;
 
@@ -51,6 +57,7 @@ class Capture {
   std::optional<RecordProgress> progress_;  // with the recorder
   std::uint64_t frames_recorded_ = 0;
   std::optional<std::string> failure_;
+  bool show_appeared_ = false;
   bool finished_ = false;
 };
 

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "host/capture/part_file.hpp"
 
 namespace dravel {
 
@@ -18,11 +21,15 @@ void write_rgb(const std::filesystem::path& path, int width, int height, const s
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+  const std::filesystem::path part = part_path(path, ".part");
+  if (!png_image_write_to_file(&image, part.c_str(), 0, rgb.data(), 0, nullptr)) {
     const std::string reason = image.message;
     png_image_free(&image);
+    std::error_code error;
+    std::filesystem::remove(part, error);
     throw std::runtime_error("cannot write " + path.string() + ": " + reason);
   }
+  if (!move_into_place(part, path)) throw std::runtime_error("cannot write " + path.string());
 }
 
 // How much of source cell `s` (each source cell spanning `out_count` units) lies in

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
+
+#include "host/capture/part_file.hpp"
 
 namespace dravel {
 
@@ -68,9 +71,17 @@ TraceArgs& TraceArgs::add(std::string_view name, const TraceArgs& object) {
   return *this;
 }
 
-TraceEventFile::TraceEventFile(const std::filesystem::path& file) : path_(file), out_(file, std::ios::binary) {
+TraceEventFile::TraceEventFile(const std::filesystem::path& file)
+    : path_(file), part_(part_path(file, ".part")), out_(part_, std::ios::binary) {
   if (!out_) throw std::runtime_error("cannot write the trace '" + file.string() + "'");
   out_ << "{\"displayTimeUnit\":\"ms\",\"traceEvents\":[\n";
+}
+
+TraceEventFile::~TraceEventFile() {
+  if (finished_) return;
+  out_.close();
+  std::error_code error;
+  std::filesystem::remove(part_, error);
 }
 
 void TraceEventFile::event(std::string_view fields) {
@@ -112,8 +123,10 @@ std::optional<std::string> TraceEventFile::finish() {
   finished_ = true;
   out_ << "\n]}\n";
   out_.close();
-  if (!out_) return "the trace '" + path_.string() + "' was not written completely";
-  return std::nullopt;
+  std::error_code error;
+  if (out_ && move_into_place(part_, path_)) return std::nullopt;
+  std::filesystem::remove(part_, error);
+  return "the trace '" + path_.string() + "' was not written completely";
 }
 
 }  // namespace dravel

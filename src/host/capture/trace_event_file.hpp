@@ -28,13 +28,18 @@ class TraceArgs {
 };
 
 // A file in the Trace Event format, the JSON object with a "traceEvents" array
-// that Perfetto and Chromium's trace viewer open, written as the run goes. Events
-// sit on tracks (a process and a thread id each); times are microseconds of the
-// virtual PC's clock, so a trace of the same run is the same file every time.
+// that Perfetto and Chromium's trace viewer open, written as the run goes under its
+// part name (part_file.hpp) and moved into place by finish(); dropped unfinished,
+// it leaves nothing behind. Events sit on tracks (a process and a thread id each);
+// times are microseconds of the virtual PC's clock, so a trace of the same run is
+// the same file every time.
 class TraceEventFile {
  public:
   // Throws std::runtime_error when the file cannot be created.
   explicit TraceEventFile(const std::filesystem::path& file);
+  ~TraceEventFile();
+  TraceEventFile(const TraceEventFile&) = delete;
+  TraceEventFile& operator=(const TraceEventFile&) = delete;
 
   void name_process(int pid, std::string_view name);
   void name_track(int pid, int tid, std::string_view name);
@@ -50,6 +55,7 @@ class TraceEventFile {
   void event(std::string_view fields);
 
   std::filesystem::path path_;
+  std::filesystem::path part_;
   std::ofstream out_;
   bool first_ = true;
   bool finished_ = false;

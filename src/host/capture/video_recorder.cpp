@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/capture/part_file.hpp"
+
 extern char** environ;
 
 namespace dravel {
@@ -32,10 +34,6 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
   return all;
 }
 
-std::filesystem::path part_path(const std::filesystem::path& file, const char* suffix) {
-  return file.parent_path() / ("." + file.filename().string() + suffix);
-}
-
 std::string read_log(int fd) {
   std::string text;
   char buffer[4096];
@@ -55,6 +53,7 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& file, int audio_rate_h
     : file_(file),
       video_part_(part_path(file, ".video.nut")),
       audio_part_(part_path(file, ".audio.raw")),
+      muxed_part_(part_path(file, file.extension().string())),  // ffmpeg picks the container by it
       audio_rate_hz_(audio_rate_hz) {
   char log_name[] = "/tmp/dravel-ffmpeg-XXXXXX";
   log_fd_ = mkostemp(log_name, O_CLOEXEC);
@@ -188,16 +187,16 @@ void VideoRecorder::finish() {
        "-map", "0:v", "-map", "1:a", "-c:v", "copy"},
       matroska ? std::vector<std::string>{"-c:a", "flac"} : std::vector<std::string>{"-c:a", "aac", "-b:a", "192k"},
       reproducible,
-      {file_.string()},
+      {muxed_part_.string()},
   });
   wait_for_ffmpeg(start_ffmpeg(mux, -1), "write");
+  if (!move_into_place(muxed_part_, file_)) throw std::runtime_error(errno_text("cannot write " + file_.string()));
   remove_parts();
 }
 
 void VideoRecorder::remove_parts() {
   std::error_code error;
-  std::filesystem::remove(video_part_, error);
-  std::filesystem::remove(audio_part_, error);
+  for (const auto& part : {video_part_, audio_part_, muxed_part_}) std::filesystem::remove(part, error);
 }
 
 }  // namespace dravel

@@ -31,6 +31,7 @@ class VideoRecorder {
   void add_frame(const Frame& frame);
   void add_audio(std::span<const std::int16_t> samples);
   // Writes the file; throws std::runtime_error with ffmpeg's message on failure.
+  // Dropped unfinished, the recorder stops ffmpeg and leaves nothing behind.
   void finish();
 
  private:
@@ -41,6 +42,7 @@ class VideoRecorder {
   std::filesystem::path file_;
   std::filesystem::path video_part_;
   std::filesystem::path audio_part_;
+  std::filesystem::path muxed_part_;
   int audio_rate_hz_;
   pid_t encoder_ = -1;
   int video_fd_ = -1;

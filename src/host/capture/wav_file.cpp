@@ -3,6 +3,10 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <system_error>
+#include <utility>
+
+#include "host/capture/part_file.hpp"
 
 namespace dravel {
 
@@ -23,11 +27,13 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
-WavFile::~WavFile() { close(); }
+WavFile::~WavFile() { abandon(); }
 
 bool WavFile::open(const std::filesystem::path& path, std::uint32_t rate_hz, std::uint16_t channels) {
-  close();
-  file_ = std::fopen(path.c_str(), "wb");
+  abandon();
+  path_ = path;
+  part_ = part_path(path, ".part");
+  file_ = std::fopen(part_.c_str(), "wb");
   if (file_ == nullptr) return false;
   // The sound comes a frame's worth at a time; it goes out in writes of 64 KiB, a
   // sixteenth of the system calls of stdio's own 4 KiB.
@@ -58,9 +64,21 @@ bool WavFile::write(std::span<const std::int16_t> samples) {
 bool WavFile::close() {
   if (file_ == nullptr) return !failed_;
   if (std::fseek(file_, 0, SEEK_SET) != 0 || !write_header()) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  return !failed_;
+  if (std::fclose(std::exchange(file_, nullptr)) != 0) failed_ = true;
+  if (failed_ || !move_into_place(part_, path_)) {
+    failed_ = true;
+    abandon();
+    return false;
+  }
+  part_.clear();
+  return true;
+}
+
+void WavFile::abandon() {
+  if (file_ != nullptr) std::fclose(std::exchange(file_, nullptr));
+  if (part_.empty()) return;
+  std::error_code error;
+  std::filesystem::remove(std::exchange(part_, {}), error);
 }
 
 bool WavFile::write_header() {

@@ -58,6 +58,14 @@ RunEnd run_program(Machine& pc) {
   }
 }
 
+// A run that failed before the show appeared (a data file missing, too little
+// memory, input ended in the dialogue) made no file worth having: it leaves none,
+// and the files it would have replaced stay as they were. A run stopped by a
+// signal (a status above 128) or by Esc keeps what it recorded.
+bool failed_before_the_show(int status, const Capture& capture) {
+  return status != 0 && status < 128 && !capture.show_appeared();
+}
+
 MachineConfig machine_config(const Options& options, const std::filesystem::path& data_directory) {
   MachineConfig config;
   config.lpt1_port = options.lpt1_port;
@@ -160,8 +168,13 @@ int run(const Options& options) {
       });
 #endif
     }
-    capture_failure = capture->finish();
-    if (trace_file && !capture_failure) capture_failure = trace_file->finish();
+    if (failed_before_the_show(end.status, *capture)) {
+      capture->abandon();
+      trace_file.reset();
+    } else {
+      capture_failure = capture->finish();
+      if (trace_file && !capture_failure) capture_failure = trace_file->finish();
+    }
     missed_snapshots = capture->missed_snapshots();
     terminal.restore();
     signals.set_emergency_restore({});  // nothing left to put back

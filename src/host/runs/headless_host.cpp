@@ -29,6 +29,7 @@ void HeadlessHost::retrace(std::uint64_t frame_number, Machine& pc) {
 
 void HeadlessHost::mode_set(std::uint8_t mode) {
   console_.mode_set(mode);
+  capture_.mode_set(mode);
   scenes_.mode_set(mode, frames_seen_);
 }
 

@@ -49,6 +49,7 @@ void WindowHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
 
 void WindowHost::mode_set(std::uint8_t mode) {
   console_.mode_set(mode);
+  capture_.mode_set(mode);
   if (mode == 0x03 || showing_) return;
   showing_ = true;
   {
