@@ -19,7 +19,7 @@ test_packages=(
   clang                                       # the fuzz build, with its runtime below
   ffmpeg xvfb xauth xdotool tmux xmp jq       # recordings, the window and its inspector, the terminal,
                                               # the module, the trace
-  dpkg-dev file groff-base desktop-file-utils # the package test
+  dpkg-dev file groff-base desktop-file-utils lintian # the package test
   sox hyperfine time bc valgrind              # bench/run.sh, bench/instructions.sh
 )
 case ${1:-} in

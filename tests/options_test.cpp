@@ -162,38 +162,36 @@ TEST(Options, HelpListsTheStatusesTheProgramExitsWith) {
             std::string::npos);
 }
 
-void fill(const testing::TempDirectory& directory) {
-  const std::uint8_t content[] = {'x'};
-  for (const char* n : {"Dravel.002", "Dravel.003", "Dravel.004", "Dravel.005"}) directory.write(n, content);
-}
-
 // The current directory, then the build's data beside the programs, then the
-// installed data; none: the current directory, with a note naming them all.
+// installed data beside their bin/; none: the current directory, with a note
+// naming them all.
 TEST(DataDirectory, FirstPlaceThatHoldsAllFourFiles) {
-  const testing::TempDirectory current_directory, program_directory, installed_directory;
+  const testing::TempDirectory current_directory, prefix;
   const std::filesystem::path& current = current_directory.path();
-  const std::filesystem::path& installed = installed_directory.path();
-  const std::filesystem::path built = program_directory.path() / "data";
-  std::filesystem::create_directory(built);
-  const auto places = data_places(current, program_directory.path(), installed);
+  const std::filesystem::path bin = prefix.path() / "bin";
+  const std::filesystem::path built = bin / "data";
+  const std::filesystem::path installed = prefix.path() / "share" / "dravel";
+  for (const auto& directory : {built, installed}) std::filesystem::create_directories(directory);
+  const auto places = data_places(current, bin);
   ASSERT_EQ(places, (std::vector{current, built, installed}));
 
+  const auto fill_place = [](const std::filesystem::path& directory) {
+    for (const char* n : {"Dravel.002", "Dravel.003", "Dravel.004", "Dravel.005"}) std::ofstream(directory / n) << 'x';
+  };
   auto choice = choose_data_directory(std::nullopt, places);
   EXPECT_EQ(choice.directory, current);
   ASSERT_TRUE(choice.note);
   for (const auto& place : places) EXPECT_NE(choice.note->find(place.string()), std::string::npos) << place;
   EXPECT_NE(choice.note->find("--data DIR"), std::string::npos);
 
-  fill(installed_directory);
+  fill_place(installed);
   EXPECT_EQ(choose_data_directory(std::nullopt, places).directory, installed);
-  for (const char* n : {"Dravel.002", "Dravel.003", "Dravel.004", "Dravel.005"}) {
-    std::ofstream(built / n) << 'x';
-  }
+  fill_place(built);
   EXPECT_EQ(choose_data_directory(std::nullopt, places).directory, built);
-  fill(current_directory);
+  fill_place(current);
   std::filesystem::remove(current / "Dravel.003");  // three of four are not enough
   EXPECT_EQ(choose_data_directory(std::nullopt, places).directory, built);
-  fill(current_directory);
+  fill_place(current);
   choice = choose_data_directory(std::nullopt, places);
   EXPECT_EQ(choice.directory, current);
   EXPECT_FALSE(choice.note);
@@ -201,8 +199,7 @@ TEST(DataDirectory, FirstPlaceThatHoldsAllFourFiles) {
   choice = choose_data_directory(std::filesystem::path("/elsewhere"), places);
   EXPECT_EQ(choice.directory, "/elsewhere");
   EXPECT_FALSE(choice.note);
-  EXPECT_EQ(data_places(current, installed.parent_path(), installed.parent_path() / "data").size(), 2u)
-      << "a place given twice is tried once";
+  EXPECT_EQ(data_places(built, bin).size(), 2u) << "a place given twice is tried once";
 }
 
 TEST(DataDirectory, AnOptionThatNamesNoDirectory) {

@@ -16,9 +16,9 @@ bool holds_data_files(const std::filesystem::path& directory) {
 }
 
 std::vector<std::filesystem::path> data_places(const std::filesystem::path& current,
-                                               const std::filesystem::path& program_directory,
-                                               const std::filesystem::path& installed) {
+                                               const std::filesystem::path& program_directory) {
   std::vector<std::filesystem::path> places{current};
+  const std::filesystem::path installed = (program_directory / ".." / "share" / "dravel").lexically_normal();
   for (const std::filesystem::path& place : {program_directory / "data", installed}) {
     if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
   }

@@ -17,10 +17,10 @@ bool holds_data_files(const std::filesystem::path& directory);
 
 // Where the data is looked for without --data, in this order: the current
 // directory (as the demo always read it), the data/ the build writes beside the
-// programs, and the installed data.
+// programs, and the installed data in share/dravel beside the programs' bin/,
+// wherever they were installed.
 std::vector<std::filesystem::path> data_places(const std::filesystem::path& current,
-                                               const std::filesystem::path& program_directory,
-                                               const std::filesystem::path& installed);
+                                               const std::filesystem::path& program_directory);
 
 // --data when given; else the first of `places` that holds the four files; when
 // none does, the first place, with a note naming the places tried and --data.

@@ -32,10 +32,6 @@
 #include "host/window/window_host.hpp"
 #endif
 
-#ifndef DRAVEL_INSTALLED_DATA_DIR
-#define DRAVEL_INSTALLED_DATA_DIR "/usr/local/share/dravel"
-#endif
-
 namespace dravel {
 namespace {
 
@@ -92,7 +88,7 @@ int run(const Options& options) {
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   DataDirectoryChoice data = choose_data_directory(
       options.data_directory,
-      data_places(std::filesystem::current_path(error), program.parent_path(), DRAVEL_INSTALLED_DATA_DIR));
+      data_places(std::filesystem::current_path(error), program.parent_path()));
   MachineConfig config = machine_config(options, data.directory);
 
   // Everything that can fail before the run starts fails before the terminal
