@@ -104,6 +104,16 @@ void show_seeds(const fs::path& dir, const std::array<std::optional<Bytes>, 4>& 
   write(dir / "picture_truncated", prefixed({show_run_byte0(1, 0, 1), show_run_byte1(4, false)}, cut(files[1], files[1].size() / 2)));
 }
 
+// Programs for the bus: a divisor byte, then operations of three bytes (see
+// shortcuts_fuzz.cpp), one of each kind and a few mixes.
+void shortcuts_seeds(const fs::path& dir) {
+  write(dir / "each_operation", {47, 0, 0, 0, 1, 0, 0, 2, 2, 0x80, 3, 0, 0, 0, 3, 8, 0, 4, 4, 1, 5, 1, 2, 3,
+                                 6, 1, 4, 7, 28, 9, 8, 1, 0, 9, 0, 0, 3, 8, 0, 9, 1, 0, 1, 1, 0});
+  write(dir / "dsp_reset_then_answer", {32, 4, 4, 1, 4, 4, 0, 2, 3, 0xFF, 0xAA, 40, 2, 3, 0xFF, 0xAA, 255});
+  write(dir / "keys_while_polling", {100, 7, 1, 3, 7, 0x81, 9, 2, 1, 0xFF, 0x01, 200, 1, 1, 0, 8, 40, 0});
+  write(dir / "retrace_waits", {64, 3, 8, 0, 3, 0, 0, 3, 8, 0, 3, 8, 0, 1, 0, 0, 1, 1, 0, 6, 2, 200});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,7 +127,7 @@ int main(int argc, char** argv) {
     for (std::size_t f = 0; f < 4; ++f) generated[f] = read(fs::path(argv[2]) / show_file_names[f]);
 
   try {
-    for (const char* target : {"picture", "module_loader", "module_playback", "show"}) {
+    for (const char* target : {"picture", "module_loader", "module_playback", "show", "shortcuts"}) {
       fs::remove_all(out / target);
       fs::create_directories(out / target);
     }
@@ -126,6 +136,7 @@ int main(int argc, char** argv) {
     module_seeds(out / "module_loader", generated[3]);
     module_seeds(out / "module_playback", generated[3]);
     show_seeds(out / "show", generated);
+    shortcuts_seeds(out / "shortcuts");
   } catch (const std::exception& e) {
     std::cerr << "make_fuzz_seeds: " << e.what() << "\n";
     return 1;

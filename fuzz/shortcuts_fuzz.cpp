@@ -1,0 +1,112 @@
+// A program for the bus made of the input's bytes (port reads and polls, a loop of
+// reads, port writes, display memory, copies to the window, keys, idle time and
+// the interrupt flag), with a timer interrupt whose handler polls the DSP as the
+// player's does, run on a machine with its shortcuts and on one without: every
+// value read, every tick and every port access must be the same on both. Reads of
+// one port in a row are what the idle skip takes them for, a loop that reads on
+// while it reads the same value; other reads stand apart.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "loop_trace.hpp"
+#include "platform/machine.hpp"
+#include "test_host.hpp"
+
+namespace {
+
+using namespace dravel;
+
+constexpr std::array<std::uint16_t, 8> read_ports = {0x3DA, 0x60, 0x22C, 0x22A, 0x22E, 0x61, 0x21, 0x379};
+// Not the timer's channel 0: a period shorter than its handler would keep the CPU
+// in interrupts for good, on the PC as here.
+constexpr std::array<std::uint16_t, 8> write_ports = {0x20, 0x21, 0x42, 0x3C8, 0x226, 0x22C, 0x378, 0x61};
+
+// The input's bytes, one at a time; zeros once they run out.
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool left() const { return at_ < size_; }
+  std::uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+struct Run {
+  std::vector<std::uint64_t> seen;  // each value read and each tick after an operation
+  testing::LoopTrace ports;
+};
+
+Run run(const std::uint8_t* data, std::size_t size, bool shortcuts) {
+  testing::TestHost host;
+  Machine pc(MachineConfig{}, host);
+  pc.set_shortcuts(shortcuts);
+  pc.set_tracing(true);
+  Run r;
+  const FarPointer handler = pc.add_routine([&pc] {
+    pc.poll(0x22C, 0x80, 0, 1000);
+    pc.out8(0x22C, 0x10);
+    pc.out8(0x20, 0x20);
+  });
+  pc.cli();
+  pc.write16(0, 0x20, handler.offset);
+  pc.write16(0, 0x22, handler.segment);
+  pc.out8(0x21, 0xFC);  // the timer and the keyboard
+  Bytes in(data, size);
+  pc.out8(0x43, 0x36);
+  pc.out8(0x40, std::uint8_t(in.next() | 0x20));  // a divisor of 32 to 255: 37 kHz and slower
+  pc.out8(0x40, 0);
+  pc.sti();
+  for (int op = 0; in.left() && op < 400; ++op) {
+    const std::uint8_t code = in.next();
+    const std::uint8_t a = in.next(), b = in.next();
+    switch (code % 10) {
+      case 0: r.seen.push_back(pc.in8(read_ports[a % 8])); break;
+      case 1: {  // a loop of in8 on input status 1 until the bits it looks at change
+        const std::uint8_t mask = (a & 1) ? 0x01 : 0x08;
+        const std::uint8_t first = pc.in8(0x3DA) & mask;
+        std::uint8_t value;
+        do value = pc.in8(0x3DA);
+        while ((value & mask) == first);
+        r.seen.push_back(value);
+        break;
+      }
+      case 2: r.seen.push_back(pc.poll(read_ports[a % 8], b, std::uint8_t(b & in.next()), 1 + in.next() * 4u)); break;
+      case 3: r.seen.push_back(pc.poll(0x3DA, 0x08, a & 0x08)); break;
+      case 4: pc.out8(write_ports[a % 8], b); break;
+      case 5: pc.write8(0xA000, std::uint16_t(a << 8 | b), in.next()); break;
+      case 6: pc.copy_words({0xA000, std::uint16_t(a << 8)}, {0x2000, 0}, 1u + b * 8u); break;
+      case 7: pc.press_key({std::uint8_t(a & 0x7F), 0}, pc.now() + b * ticks_per_microsecond * 7); break;
+      case 8: pc.advance_to(pc.now() + (a << 8 | b) * ticks_per_microsecond / 16); break;
+      case 9: (a & 1) ? pc.sti() : pc.cli(); break;
+    }
+    // Between the operations: one display access, so that two of them never make a
+    // loop together.
+    pc.read8(0xA000, 0);
+    r.seen.push_back(pc.now());
+    r.ports.add(pc.trace());
+    pc.set_tracing(true);
+  }
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const Run with = run(data, size, true);
+    const Run without = run(data, size, false);
+    if (with.seen != without.seen || !testing::first_difference(with.ports.accesses(), without.ports.accesses()).empty())
+      std::abort();
+  } catch (const PowerOff&) {
+    // An interrupt's handler cannot power off; nothing here asks to.
+    std::abort();
+  }
+  return 0;
+}
