@@ -13,7 +13,7 @@ dravel=$(realpath "$1")
 data=$(realpath "$2")
 source "$(dirname "$0")/script_checks.sh"
 skip_without xvfb-run ffmpeg xdotool
-if ! "$dravel" --help | grep -q "F1 opens the inspector"; then
+if ! "$dravel" --help | grep -qE "^  F1 +open or close the inspector"; then
   echo "built without the inspector: skipped"
   exit 77
 fi
