@@ -174,8 +174,8 @@ void DisplayPanel::draw_memory(const MachineSnapshot& s) {
       draw->AddRect(ImVec2(x0, y0), ImVec2(right, y0 + float(rows_shown)), colour, 0, 0, 2);
       if (x0 > origin.x) draw->AddRect(ImVec2(origin.x, y0 + 1), ImVec2(x0, y0 + 1 + float(rows_shown)), colour, 0, 0, 2);
     };
-    if (scan.rows_below_split > 0) band(0, scan.rows_below_split, IM_COL32(80, 230, 255, 255));
-    band(s.latched_start, scan.rows_above_split, IM_COL32(255, 215, 50, 255));
+    if (scan.lines_from_zero() > 0) band(0, scan.lines_from_zero(), IM_COL32(80, 230, 255, 255));
+    band(s.latched_start, scan.lines_from_start(), IM_COL32(255, 215, 50, 255));
     const float y = origin.y + float(s.latched_start / scan.line_step);
     draw->AddTriangleFilled(ImVec2(origin.x + 4.f * float(s.latched_start % scan.line_step), y),
                             ImVec2(origin.x + 4.f * float(s.latched_start % scan.line_step) + 7, y - 5),
