@@ -13,4 +13,8 @@ struct PlayerData;
 // first, what the program is doing instead.
 std::string scene_wait(std::size_t scene, std::size_t scenes_begun, const PlayerData& player);
 
+// The longest text `scene_wait` gives, with the widest numbers: room made for it
+// holds any of them.
+std::string longest_scene_wait();
+
 }  // namespace dravel

@@ -297,15 +297,15 @@ void Inspector::draw(float width, float height) {
     ImGui::End();
     return;
   }
-  draw_show_panel(*snapshot, feed_.survey(), time_, scrubber_);
+  draw_show_panel(*snapshot, feed_.survey(), time_, scrubber_, text_scale_);
   ImGui::Separator();
   if (ImGui::BeginTabBar("panels")) {
     if (ImGui::BeginTabItem("Display")) {
-      display_->draw(*snapshot);
+      display_->draw(*snapshot, text_scale_);
       ImGui::EndTabItem();
     }
     if (ImGui::BeginTabItem("Sound")) {
-      draw_sound_panel(*snapshot);
+      draw_sound_panel(*snapshot, text_scale_);
       ImGui::EndTabItem();
     }
     ImGui::EndTabBar();
