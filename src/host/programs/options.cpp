@@ -206,7 +206,8 @@ Output:
                         screenshot)
 )"
 #ifdef DRAVEL_INSPECTOR
-         R"(                        F1 opens the inspector beside the picture
+         R"(                        F1 opens the inspector beside the picture (Ctrl+plus
+                        and Ctrl+minus size its text)
 )"
 #endif
          R"(
