@@ -38,6 +38,19 @@ std::string scene_wait(std::size_t scene, std::size_t scenes_begun, const Player
   }
 }
 
+std::string scene_title(const std::vector<std::uint64_t>& starts) {
+  if (starts.empty()) return "before the first scene";
+  const std::size_t scene = starts.size() - 1;
+  std::string title;
+  if (scene < scene_names.size()) {
+    title.append(scene_names[scene]).append(" (scene ").append(std::to_string(scene + 1));
+    title.append(" of ").append(std::to_string(scene_names.size())).append(", ");
+  } else {
+    title.append("a mode set after the last scene (");
+  }
+  return title.append("from frame ").append(std::to_string(starts.back())).append(")");
+}
+
 std::string longest_scene_wait() {
   PlayerData widest{};
   widest.NoteCounter = 0xFFFF;

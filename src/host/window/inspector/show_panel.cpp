@@ -16,14 +16,6 @@ namespace {
 
 double seconds(Ticks t) { return double(t) / double(ticks_per_second); }
 
-std::string scene_title(const std::vector<std::uint64_t>& starts) {
-  if (starts.empty()) return "before the first scene";
-  const std::size_t scene = starts.size() - 1;
-  const std::string name = scene < scene_names.size() ? std::string(scene_names[scene]) : "after the last scene";
-  return name + " (scene " + std::to_string(scene + 1) + " of " + std::to_string(scene_names.size()) +
-         ", from frame " + std::to_string(starts.back()) + ")";
-}
-
 // How the run's time goes, one line: what the buttons below it have set.
 std::string time_state(const TimeControl& time) {
   if (const std::optional<std::uint64_t> seek = time.pending_seek()) return "going to frame " + std::to_string(*seek);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/inspection/machine_snapshot.hpp"
+#include "host/inspection/player_fields.hpp"
 #include "host/inspection/tracker_notation.hpp"
 
 namespace dravel {
@@ -21,30 +22,8 @@ constexpr int rows_around = 5;
 constexpr std::uint32_t pattern_bytes = 1024;
 constexpr std::uint32_t row_bytes = 16;
 
-std::string device_text(const MachineSnapshot& s) {
-  const std::uint16_t device = s.player.OutputDevice;
-  char text[96];
-  if (device == 0) return "not chosen yet";
-  if (device == 2) return "the PC speaker (pulse width on timer channel 2)";
-  if (device == 1) return "the Sound Blaster, not yet found";
-  if (s.player.use_sound_blaster) {
-    std::snprintf(text, sizeof text, "the Sound Blaster at %03Xh (DSP write port %03Xh)", device - 0x0C, device);
-  } else {
-    const char* name = device == s.lpt1_port ? "LPT1" : device == s.lpt2_port ? "LPT2" : "a parallel port";
-    std::snprintf(text, sizeof text, "the DAC on %s (port %03Xh)", name, device);
-  }
-  return text;
-}
-
-std::string irq_list(std::uint8_t bits) {
-  std::string list;
-  for (int irq = 0; irq < 8; ++irq)
-    if (bits & (1 << irq)) list += (list.empty() ? "IRQ " : ", ") + std::to_string(irq);
-  return list.empty() ? "none" : list;
-}
-
 void draw_player_setup(const MachineSnapshot& s) {
-  ImGui::Text("Device: %s", device_text(s).c_str());
+  ImGui::Text("Device: %s", output_device_text(s).c_str());
   const double rate = 1'193'180.0 / s.timer_divisor;
   ImGui::Text("PlaybackRate %u kHz; timer divisor %u: %.1f interrupts a second", unsigned(s.player.PlaybackRate),
               unsigned(s.timer_divisor), rate);
@@ -99,10 +78,8 @@ void draw_channel(const MachineSnapshot& s, std::size_t channel, float scale) {
   const PlayerData& p = s.player;
   const ChannelState& c = p.channels[channel];
   const std::size_t entry = std::min<std::size_t>(c.sample >> 1, 30);
-  const char* name = reinterpret_cast<const char*>(&p.module_header[20 + 30 * entry]);
-  const std::string sample_name(name, strnlen(name, 22));
   const std::uint8_t note = note_for_step(p.step_table.data(), p.step_table.size(), c.step);
-  ImGui::Text("Channel %zu: sample %zu \"%s\"", channel, entry + 1, sample_name.c_str());
+  ImGui::Text("Channel %zu: sample %zu \"%s\"", channel, entry + 1, sample_name(p, entry).c_str());
   ImGui::Text("  note %s, period %u, step %u.%03u (%04Xh), effect %X%02X", note_name(note).c_str(),
               unsigned(period_table[note]), unsigned(c.step >> 8), unsigned((c.step & 0xFF) * 1000 / 256),
               unsigned(c.step), unsigned(c.effect), unsigned(c.param));
