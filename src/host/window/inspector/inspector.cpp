@@ -67,13 +67,15 @@ bool is_keyboard(const SDL_Event& event) {
   return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
 }
 
+// The first of `font_files` there is, if it is a TrueType font (its first four
+// bytes 00 01 00 00): on anything else ImGui's font builder would assert.
 std::vector<char> read_font_file() {
   for (const char* name : font_files) {
     std::ifstream in(name, std::ios::binary);
+    if (!in) continue;
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.good() || in.eof()) {
-      if (!bytes.empty()) return bytes;
-    }
+    constexpr char true_type[] = {0, 1, 0, 0};
+    if (bytes.size() > 12 && std::equal(std::begin(true_type), std::end(true_type), bytes.begin())) return bytes;
   }
   return {};
 }
