@@ -19,6 +19,7 @@ test_packages=(
   clang                                       # the fuzz build, with its runtime below
   ffmpeg xvfb xauth xdotool tmux xmp jq       # recordings, the window and its inspector, the terminal,
                                               # the module, the trace
+  x11-xserver-utils                           # xrdb: a desktop's Xft.dpi for the inspector's test
   dpkg-dev file groff-base desktop-file-utils lintian # the package test
   sox hyperfine time bc valgrind              # bench/run.sh, bench/instructions.sh
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's inspector on a virtual X display (Xvfb, depth 24): F1 widens the
 # window by the inspector's column, whose panels appear there while the picture's
-# pixels stay as they were; --seek FRAME (the scrubber's seek) reaches a frame far
+# pixels stay as they were; on a small screen the window stays on it, and the
+# column's width follows Ctrl+plus and the desktop's density; --seek FRAME (the scrubber's seek) reaches a frame far
 # into the show in a moment, and a snapshot of that frame is the headless one; a
 # trace written in the window starts a timeline of its own at the seek. The CPU
 # share with the inspector open is reported, not judged.
@@ -18,6 +19,14 @@ if ! "$dravel" --help | grep -qE "^  F1 +open or close the inspector"; then
   exit 77
 fi
 export SDL_AUDIODRIVER=dummy
+
+region() {  # FILE W H X Y: the region's pixels, hashed
+  ffmpeg -loglevel error -i "$1" -vf "crop=$2:$3:$4:$5" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1
+}
+luma() {  # FILE W H X Y: the region's mean luma
+  ffmpeg -loglevel error -i "$1" -vf "crop=$2:$3:$4:$5,signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-" \
+    -f null - | sed -n 's/.*YAVG=\([0-9]*\).*/\1/p'
+}
 
 # The phone list holds still from about frame 9940 to 10600: the picture is the
 # same in both grabs whatever the timing.
@@ -58,13 +67,6 @@ if [ -z "${width:-}" ] || [ -z "${open_width:-}" ]; then
   fail "no window geometry"
 else
   [ "$open_width" -gt "$width" ] || fail "F1 did not widen the window ($width to $open_width)"
-  region() {  # FILE W H X Y: the region's pixels, hashed
-    ffmpeg -loglevel error -i "$1" -vf "crop=$2:$3:$4:$5" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1
-  }
-  luma() {  # FILE W H X Y: the region's mean luma
-    ffmpeg -loglevel error -i "$1" -vf "crop=$2:$3:$4:$5,signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-" \
-      -f null - | sed -n 's/.*YAVG=\([0-9]*\).*/\1/p'
-  }
   [ "$(region "$work/plain.png" "$width" "$height" "$x" "$y")" = "$(region "$work/open.png" "$width" "$height" "$x" "$y")" ] ||
     fail "the picture changed when the inspector opened"
   column=$((open_width - width))
@@ -80,6 +82,71 @@ if command -v jq >/dev/null; then
   [ "$timelines" = "Dravel virtual PC;Dravel virtual PC from frame 10000" ] ||
     fail "the window's trace: timelines '$timelines'"
 fi
+
+# On a small screen (1280 x 800) F1 leaves the window on the screen with the
+# column shown beside the picture, taller than before; Ctrl+plus widens the
+# column, the window still on the screen (filling its width where the picture
+# must shrink); F1 again gives the window back its place and size. With the
+# desktop's Xft.dpi at 144 on a 1920 x 1080 screen, the column opens half as
+# wide again as its 560 pixels.
+cat >"$work/screen.sh" <<'SCREEN'
+dravel=$1 data=$2 work=$3 name=$4 size=$5
+if [ -n "${XFT_DPI:-}" ]; then echo "Xft.dpi: $XFT_DPI" | xrdb -nocpp -merge; fi
+"$dravel" --keys 36 --data "$data" --seek 10000 --esc-at 10400 >/dev/null 2>"$work/$name.err" </dev/null &
+pid=$!
+window=$(xdotool search --sync --name Dravel | head -n 1)
+geometry() { xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' ' >>"$work/$name.geometry"; echo >>"$work/$name.geometry"; }
+sleep 1
+geometry
+xdotool key --window "$window" F1
+sleep 1
+geometry
+ffmpeg -loglevel error -draw_mouse 0 -f x11grab -video_size "$size" -i "$DISPLAY" -frames:v 1 -y "$work/$name.png"
+xdotool key --window "$window" ctrl+plus
+sleep 0.7
+geometry
+xdotool key --window "$window" F1
+sleep 0.7
+geometry
+wait "$pid"
+echo $? >"$work/$name.status"
+SCREEN
+timeout 60 xvfb-run -a -s "-screen 0 1280x800x24 -br" bash "$work/screen.sh" "$dravel" "$data" "$work" small 1280x800
+if command -v xrdb >/dev/null; then
+  # -noreset: the resources stay on the server once xrdb has gone.
+  XFT_DPI=144 timeout 60 xvfb-run -a -s "-screen 0 1920x1080x24 -br -noreset" \
+    bash "$work/screen.sh" "$dravel" "$data" "$work" dense 1920x1080
+else
+  echo "xrdb missing: the density's part skipped"
+fi
+# screen_checks NAME SCREEN_WIDTH SCREEN_HEIGHT COLUMN: the geometries before F1,
+# with the column, after Ctrl+plus and after F1 again.
+screen_checks() {
+  local name=$1 screen_width=$2 screen_height=$3 column=$4 g
+  [ "$(cat "$work/$name.status" 2>/dev/null)" = 0 ] || fail "$name: status '$(cat "$work/$name.status" 2>/dev/null)' ($(cat "$work/$name.err" 2>/dev/null))"
+  mapfile -t g <"$work/$name.geometry" 2>/dev/null
+  [ "${#g[@]}" = 4 ] || { fail "$name: ${#g[@]} geometries"; return; }
+  local X Y WIDTH HEIGHT
+  eval "${g[0]}"; local plain_width=$WIDTH plain_height=$HEIGHT
+  for step in 1 2; do
+    eval "${g[$step]}"
+    ((X >= 0 && Y >= 0 && X + WIDTH <= screen_width && Y + HEIGHT <= screen_height)) ||
+      fail "$name: the window leaves the screen: ${g[$step]}"
+  done
+  eval "${g[1]}"
+  ((WIDTH == plain_width + column)) || fail "$name: the column is $((WIDTH - plain_width)) wide, expected $column"
+  ((HEIGHT > plain_height)) || fail "$name: the window did not grow for the column: ${g[1]}"
+  local open_width=$WIDTH open_x=$X open_y=$Y
+  [ "$(luma "$work/$name.png" "$column" "$HEIGHT" $((X + WIDTH - column)) "$Y")" -gt 30 ] ||
+    fail "$name: no panels in the column"
+  [ "$(luma "$work/$name.png" "$plain_width" "$plain_height" "$open_x" "$open_y")" -gt 30 ] ||
+    fail "$name: no picture beside the column"
+  eval "${g[2]}"
+  ((WIDTH > open_width || WIDTH == screen_width)) || fail "$name: Ctrl+plus: ${g[2]} after ${g[1]}"
+  [ "${g[3]}" = "${g[0]}" ] || fail "$name: closed, the window is at ${g[3]}, not back at ${g[0]}"
+}
+screen_checks small 1280 800 560
+[ -f "$work/dense.geometry" ] && screen_checks dense 1920 1080 840
 
 status2=$(cat "$work/status2" 2>/dev/null)
 [ "$status2" = 0 ] || fail "seek run: status '$status2' ($(cat "$work/err2" 2>/dev/null))"

@@ -25,5 +25,11 @@ TEST(SceneWaits, EachSceneWithItsNumbers) {
   for (const auto& c : cases) EXPECT_EQ(scene_wait(c.scene, c.begun, player), c.text);
 }
 
+TEST(SceneWaits, TheSceneNowRunning) {
+  EXPECT_EQ(scene_title({}), "before the first scene");
+  EXPECT_EQ(scene_title({0, 2026}), "scroller (scene 2 of 4, from frame 2026)");
+  EXPECT_EQ(scene_title({0, 2026, 9808, 10785, 11500}), "a mode set after the last scene (from frame 11500)");
+}
+
 }  // namespace
 }  // namespace dravel

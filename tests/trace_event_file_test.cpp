@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace dravel {
 namespace {
@@ -21,6 +22,40 @@ TEST(TraceEventFile, VirtualTimeInMicroseconds) {
       {3 * 3600 * ticks_per_second + 1, "10800000000.000"},  // hours stay exact
   };
   for (const auto& c : cases) EXPECT_EQ(trace_microseconds(c.ticks), c.text) << c.ticks;
+}
+
+// Frames abut: each slice ends where the next begins. Read back as a truncating
+// reader reads them (the microseconds as a double, times 1,000, truncated), no
+// frame reaches into the next, and none ends more than a nanosecond early.
+TEST(TraceEventFile, AbuttingSlicesNeverOverlapWhenTruncated) {
+  const auto file = std::filesystem::temp_directory_path() / "dravel_trace_event_abutting_test.json";
+  constexpr int frames = 3000;
+  {
+    TraceEventFile trace(file);
+    for (Ticks frame = 0; frame < frames; ++frame)
+      trace.slice(1, 1, "frame", frame * ticks_per_frame, (frame + 1) * ticks_per_frame);
+    EXPECT_EQ(trace.finish(), std::nullopt);
+  }
+  std::ifstream in(file);
+  std::string line;
+  const auto truncated = [](const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\":") + key.size() + 3;
+    return std::uint64_t(std::stod(line.substr(at)) * 1000.0);
+  };
+  std::uint64_t previous_end = 0;
+  int slices = 0;
+  while (std::getline(in, line)) {
+    if (line.find("\"ph\":\"X\"") == std::string::npos) continue;
+    const std::uint64_t start = truncated(line, "ts"), end = start + truncated(line, "dur");
+    if (slices > 0) {
+      EXPECT_LE(previous_end, start) << line;
+      EXPECT_LE(start - previous_end, 1u) << line;
+    }
+    previous_end = end;
+    ++slices;
+  }
+  std::filesystem::remove(file);
+  EXPECT_EQ(slices, frames);
 }
 
 TEST(TraceEventFile, StringsAreEscaped) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # --trace: the whole show headless writes a Trace Event file (a JSON object with
 # "traceEvents", times in microseconds of virtual time) whose scene starts are the
-# frames the run's summary reports, with a slice for every frame and the timer
-# interrupts counted; the same run twice gives the same file; and with the trace
+# frames the run's summary reports, each marked with the mode it shows, with a slice
+# for every frame and the timer interrupts counted, no two slices of a track
+# overlapping; the same run twice gives the same file; and with the trace
 # on, the frames and the sound are byte for byte those of a run without it.
 #
 #   trace_test.sh DRAVEL DATA_DIR
@@ -33,8 +34,26 @@ summary=$(grep -o 'scenes began at frame .*' "$work/plain.err" | sed 's/ ([^)]*)
 traced=$(jq -r '[.traceEvents[] | select(.ph == "i" and (.name | startswith("scene start"))) | .args.frame] | join(",")' \
   "$work/show.json")
 [ -n "$summary" ] && [ "$summary" = "$traced" ] || fail "scene starts: trace '$traced', summary '$summary'"
-names=$(jq -r '[.traceEvents[] | select(.ph == "i") | .args.scene] | join(",")' "$work/show.json")
-[ "$names" = "title,scroller,phone list,credits" ] || fail "scene names: '$names'"
+marks=$(jq -r '[.traceEvents[] | select(.ph == "i") | "\(.args.scene) \(.args.mode) \(.args["chain 4"])"] | join(",")' \
+  "$work/show.json")
+[ "$marks" = "title 13h on,scroller 13h off,phone list 13h on,credits 13h off" ] ||
+  fail "scene names and the modes they show: '$marks'"
+
+# Slices on one track nest or follow each other, also to a reader that reads the
+# microseconds as a double and truncates the nanoseconds, as Perfetto does.
+overlaps=$(jq -c '
+  def overlaps(ns):
+    [.traceEvents[] | select(.ph == "X") | (.ts | ns) as $s | {track: "\(.pid)/\(.tid)", s: $s, e: ($s + (.dur | ns))}]
+    | group_by(.track)
+    | map(sort_by([.s, -.e])
+          | reduce .[] as $x ({open: [], n: 0};
+              .open |= until(length == 0 or .[-1] > $x.s; .[:-1])
+              | if (.open | length) > 0 and $x.e > .open[-1] then .n += 1 else . end
+              | .open += [$x.e])
+          | .n)
+    | add;
+  [overlaps(. * 1000 | round), overlaps(. * 1000 | floor)]' "$work/show.json")
+[ "$overlaps" = "[0,0]" ] || fail "slices that overlap, read as nanoseconds rounded and truncated: $overlaps"
 
 # One frame slice a frame, at 70.086 frames a second of virtual time.
 total=$(sed -n 's/.*the run took \([0-9]*\) frames.*/\1/p' "$work/plain.err")

@@ -43,8 +43,9 @@ TEST_F(VgaFieldsFixture, Mode13h) {
   EXPECT_EQ(scan.line_step, 80u);
   EXPECT_EQ(scan.scans_per_row, 2u);
   EXPECT_EQ(scan.line_compare, 1023u);
-  EXPECT_EQ(scan.rows_above_split, 200u);
-  EXPECT_EQ(scan.rows_below_split, 0u);
+  EXPECT_EQ(scan.lines_from_start(), 200u);
+  EXPECT_EQ(scan.lines_from_zero(), 0u);
+  EXPECT_EQ(split_rows(scan), "no split: all 200 rows from the start address");
   EXPECT_EQ(field(s, "chain 4"), "on");
   EXPECT_EQ(field(s, "map mask"), "Fh: planes 0, 1, 2, 3");
   EXPECT_EQ(graphics_registers(s)[5].value, 0x40) << "256-colour shift mode, as the BIOS sets it";
@@ -61,14 +62,36 @@ TEST_F(VgaFieldsFixture, PlanarModeWithTheCreditsSplit) {
   const CrtcScan scan = crtc_scan(s);
   EXPECT_EQ(scan.shift, 0u) << "byte mode";
   EXPECT_EQ(scan.line_compare, 336u) << "bit 8 from 07h";
-  EXPECT_EQ(scan.rows_above_split, 169u) << "scan lines 0 to 336";
-  EXPECT_EQ(scan.rows_below_split, 32u);
+  EXPECT_EQ(scan.lines_from_start(), 169u) << "scan lines 0 to 336: line 168 in part";
+  EXPECT_EQ(scan.lines_from_zero(), 32u) << "scan lines 337 to 399: line 0 in part";
   EXPECT_EQ(field(s, "chain 4"), "off");
   EXPECT_EQ(field(s, "map mask"), "5h: planes 0, 2");
   EXPECT_EQ(field(s, "CRTC 00h-07h"), "writable");
   EXPECT_EQ(field(s, "start address").substr(0, 32), "3E81h = 16001: line 200, address") << field(s, "start address");
   EXPECT_EQ(crtc_registers(s)[0x18].name, "line compare");
   EXPECT_EQ(crtc_registers(s)[0x18].value, 0x50);
+}
+
+// The split cuts a pixel row when the line compare is even (its first scan line
+// above, its second below): the two parts share it, so that they add up to 200.
+TEST_F(VgaFieldsFixture, SplitRowsAddUpToTheScreen) {
+  const struct {
+    unsigned line_compare;
+    const char* rows;
+  } cases[] = {
+      {64, "32.5 rows from the start address (scan lines 0 to 64), 167.5 from 0 (65 to 399)"},
+      {336, "168.5 rows from the start address (scan lines 0 to 336), 31.5 from 0 (337 to 399)"},
+      {63, "32 rows from the start address (scan lines 0 to 63), 168 from 0 (64 to 399)"},
+      {0, "0.5 rows from the start address (scan lines 0 to 0), 199.5 from 0 (1 to 399)"},
+      {398, "199.5 rows from the start address (scan lines 0 to 398), 0.5 from 0 (399 to 399)"},
+      {399, "no split: all 200 rows from the start address"},
+  };
+  set_mode(0x13);
+  enter_planar_mode(*pc);
+  for (const auto& c : cases) {
+    set_line_compare(*pc, std::uint16_t(c.line_compare));
+    EXPECT_EQ(split_rows(crtc_scan(snapshot())), c.rows) << c.line_compare;
+  }
 }
 
 }  // namespace

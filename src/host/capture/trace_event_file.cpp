@@ -1,5 +1,7 @@
 #include "host/capture/trace_event_file.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
@@ -28,17 +30,37 @@ std::string json_string(std::string_view text) {
   return out + "\"";
 }
 
-std::string trace_microseconds(Ticks t) {
+namespace {
+
+// Ticks as whole nanoseconds, truncated.
+std::uint64_t nanoseconds(Ticks t) {
   // ticks_per_second is 1,501,915,325 x 1,000, so a remainder below one second
   // times 10^6 stays far inside 64 bits.
   constexpr Ticks ticks_per_thousand_seconds = ticks_per_second / 1000;
   const Ticks seconds = t / ticks_per_second;
-  const Ticks nanoseconds = seconds * 1'000'000'000 + (t % ticks_per_second) * 1'000'000 / ticks_per_thousand_seconds;
+  return seconds * 1'000'000'000 + (t % ticks_per_second) * 1'000'000 / ticks_per_thousand_seconds;
+}
+
+std::string microseconds_text(std::uint64_t nanoseconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%llu.%03llu", static_cast<unsigned long long>(nanoseconds / 1000),
                 static_cast<unsigned long long>(nanoseconds % 1000));
   return text;
 }
+
+// The nanoseconds a reader gets back from the text when it parses the microseconds
+// as a double and truncates their product with 1,000, as Perfetto does: now and
+// then one short, where the decimal has no exact binary value.
+std::uint64_t truncating_read(std::uint64_t nanoseconds) {
+  const std::string text = microseconds_text(nanoseconds);
+  double microseconds = 0;
+  std::from_chars(text.data(), text.data() + text.size(), microseconds);
+  return std::uint64_t(microseconds * 1000.0);
+}
+
+}  // namespace
+
+std::string trace_microseconds(Ticks t) { return microseconds_text(nanoseconds(t)); }
 
 void TraceArgs::key(std::string_view name) {
   if (!fields_.empty()) fields_ += ',';
@@ -104,9 +126,15 @@ void TraceEventFile::name_track(int pid, int tid, std::string_view name) {
 }
 
 void TraceEventFile::slice(int pid, int tid, std::string_view name, Ticks begin, Ticks end, const TraceArgs& args) {
+  // A slice ends on the nanosecond where the next one that abuts it begins. A
+  // truncating reader may read that start a nanosecond early; the slice then gives
+  // up its last nanosecond, so that no reader sees the two overlap.
+  const std::uint64_t from = nanoseconds(begin), to = nanoseconds(std::max(begin, end));
+  std::uint64_t duration = to - from;
+  if (duration > 0 && truncating_read(from) + truncating_read(duration) > truncating_read(to)) --duration;
   std::string fields = "\"ph\":\"X\",\"name\":" + json_string(name) + ",\"pid\":" + std::to_string(pid) +
-                       ",\"tid\":" + std::to_string(tid) + ",\"ts\":" + trace_microseconds(begin) +
-                       ",\"dur\":" + trace_microseconds(end > begin ? end - begin : 0);
+                       ",\"tid\":" + std::to_string(tid) + ",\"ts\":" + microseconds_text(from) +
+                       ",\"dur\":" + microseconds_text(duration);
   if (!args.empty()) fields += ",\"args\":" + args.json();
   event(fields);
 }

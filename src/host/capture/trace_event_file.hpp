@@ -43,7 +43,8 @@ class TraceEventFile {
 
   void name_process(int pid, std::string_view name);
   void name_track(int pid, int tid, std::string_view name);
-  // A slice from `begin` to `end`.
+  // A slice from `begin` to `end`: read as whole nanoseconds, rounded or
+  // truncated, it never reaches into a slice that begins at `end` or later.
   void slice(int pid, int tid, std::string_view name, Ticks begin, Ticks end, const TraceArgs& args = {});
   // A moment, drawn across the whole process.
   void instant(int pid, int tid, std::string_view name, Ticks at, const TraceArgs& args = {});

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/runs/scene_log.hpp"
 #include "player/player_data.hpp"
 #include "show/phone_scene.hpp"
 #include "show/planar_scenes.hpp"
@@ -35,6 +36,31 @@ std::string scene_wait(std::size_t scene, std::size_t scenes_begun, const Player
     default:
       return "the show is over";
   }
+}
+
+std::string scene_title(const std::vector<std::uint64_t>& starts) {
+  if (starts.empty()) return "before the first scene";
+  const std::size_t scene = starts.size() - 1;
+  std::string title;
+  if (scene < scene_names.size()) {
+    title.append(scene_names[scene]).append(" (scene ").append(std::to_string(scene + 1));
+    title.append(" of ").append(std::to_string(scene_names.size())).append(", ");
+  } else {
+    title.append("a mode set after the last scene (");
+  }
+  return title.append("from frame ").append(std::to_string(starts.back())).append(")");
+}
+
+std::string longest_scene_wait() {
+  PlayerData widest{};
+  widest.NoteCounter = 0xFFFF;
+  for (ChannelState& channel : widest.channels) channel.volume = 0xFFFF;
+  std::string longest = scene_wait(0, 0, widest);
+  for (std::size_t scene = 0; scene <= scene_names.size(); ++scene) {
+    std::string text = scene_wait(scene, scene + 1, widest);
+    if (text.size() > longest.size()) longest = std::move(text);
+  }
+  return longest;
 }
 
 }  // namespace dravel

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dravel {
 
@@ -12,5 +14,13 @@ struct PlayerData;
 // 17"). `scene` counts from 0 in the show's order; past the last, or before the
 // first, what the program is doing instead.
 std::string scene_wait(std::size_t scene, std::size_t scenes_begun, const PlayerData& player);
+
+// The scene now running, from the frames where the scenes so far began: "scroller
+// (scene 2 of 4, from frame 2026)".
+std::string scene_title(const std::vector<std::uint64_t>& starts);
+
+// The longest text `scene_wait` gives, with the widest numbers: room made for it
+// holds any of them.
+std::string longest_scene_wait();
 
 }  // namespace dravel

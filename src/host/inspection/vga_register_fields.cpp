@@ -62,6 +62,18 @@ std::string hex(unsigned value, int digits) {
 
 std::string yes_no(bool on) { return on ? "on" : "off"; }
 
+// Scan lines as pixel rows: "32", or "32.5" for one the split cuts.
+std::string pixel_rows(unsigned scan_lines, unsigned scans_per_row) {
+  const unsigned hundredths = scan_lines * 100 / scans_per_row;
+  std::string text = std::to_string(hundredths / 100);
+  if (hundredths % 100 == 0) return text;
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%02u", hundredths % 100);
+  text += fraction;
+  if (text.back() == '0') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 std::vector<VgaRegister> crtc_registers(const MachineSnapshot& s) {
@@ -99,11 +111,19 @@ CrtcScan crtc_scan(const MachineSnapshot& s) {
   scan.line_step = 2u * s.crtc[0x13];
   scan.scans_per_row = ((max_scan_line & 0x1F) + 1u) * ((max_scan_line & 0x80) ? 2u : 1u);
   scan.line_compare = s.crtc[0x18] | (s.crtc[0x07] & 0x10) << 4 | (max_scan_line & 0x40) << 3;
-  // Scan lines 0 to line compare from the start address, the rest from 0.
-  const unsigned lines_above = std::min(displayed_scan_lines, scan.line_compare + 1);
-  scan.rows_above_split = (lines_above + scan.scans_per_row - 1) / scan.scans_per_row;
-  scan.rows_below_split = (displayed_scan_lines - lines_above + scan.scans_per_row - 1) / scan.scans_per_row;
+  scan.scan_lines_from_start = std::min(displayed_scan_lines, scan.line_compare + 1);
+  scan.scan_lines_from_zero = displayed_scan_lines - scan.scan_lines_from_start;
   return scan;
+}
+
+std::string split_rows(const CrtcScan& scan) {
+  const unsigned last = displayed_scan_lines - 1;
+  const std::string from_start = pixel_rows(scan.scan_lines_from_start, scan.scans_per_row);
+  if (scan.scan_lines_from_zero == 0) return "no split: all " + from_start + " rows from the start address";
+  const unsigned split = scan.scan_lines_from_start;
+  return from_start + " rows from the start address (scan lines 0 to " + std::to_string(split - 1) + "), " +
+         pixel_rows(scan.scan_lines_from_zero, scan.scans_per_row) + " from 0 (" + std::to_string(split) + " to " +
+         std::to_string(last) + ")";
 }
 
 std::vector<VgaField> vga_fields(const MachineSnapshot& s) {
@@ -124,8 +144,7 @@ std::vector<VgaField> vga_fields(const MachineSnapshot& s) {
                             hex(s.latched_start, 4)},
       {"line compare", std::to_string(scan.line_compare) + " (18h = " + hex(s.crtc[0x18], 2) + ", bit 8 in 07h bit 4 = " +
                            std::to_string((s.crtc[0x07] >> 4) & 1) + ", bit 9 in 09h bit 6 = " +
-                           std::to_string((s.crtc[0x09] >> 6) & 1) + "): " + std::to_string(scan.rows_above_split) +
-                           " rows from the start address, " + std::to_string(scan.rows_below_split) + " from 0"},
+                           std::to_string((s.crtc[0x09] >> 6) & 1) + "): " + split_rows(scan)},
       {"offset", std::to_string(s.crtc[0x13]) + ": lines " + std::to_string(scan.line_step) + " addresses apart"},
       {"maximum scan line", std::to_string(s.crtc[0x09] & 0x1F) + ", double scan " + yes_no(s.crtc[0x09] & 0x80) +
                                 ": each pixel row " + std::to_string(scan.scans_per_row) + " scan lines"},

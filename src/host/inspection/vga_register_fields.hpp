@@ -39,10 +39,19 @@ struct CrtcScan {
   unsigned line_step = 0;
   unsigned scans_per_row = 1;
   unsigned line_compare = 0;
-  // The pixel rows shown from the start address, then from address 0 below the split.
-  unsigned rows_above_split = 0;
-  unsigned rows_below_split = 0;
+  // The 400 displayed scan lines: 0 to the line compare from the start address,
+  // the rest from address 0.
+  unsigned scan_lines_from_start = 0;
+  unsigned scan_lines_from_zero = 0;
+  // The memory lines each part shows, one the split cuts (a pixel row with one
+  // scan line above the split and one below) counted in both.
+  unsigned lines_from_start() const { return (scan_lines_from_start + scans_per_row - 1) / scans_per_row; }
+  unsigned lines_from_zero() const { return (scan_lines_from_zero + scans_per_row - 1) / scans_per_row; }
 };
 CrtcScan crtc_scan(const MachineSnapshot& s);
+
+// The split in pixel rows, a row it cuts shared between the two parts: "32.5 rows
+// from the start address (scan lines 0 to 64), 167.5 from 0 (65 to 399)".
+std::string split_rows(const CrtcScan& scan);
 
 }  // namespace dravel

@@ -215,6 +215,8 @@ Keys in the window:
 )"
 #ifdef DRAVEL_INSPECTOR
          R"(  F1                    open or close the inspector beside the picture
+  Ctrl+plus, Ctrl+minus with the inspector open: its text larger or smaller
+                        (Ctrl+0 as at first)
 )"
 #endif
          R"(  Any other key reaches the PC's keyboard as its scan code.

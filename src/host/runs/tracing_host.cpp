@@ -137,6 +137,7 @@ void TracingHost::begin_timeline(Machine& pc, std::uint64_t from_frame) {
 void TracingHost::retrace(std::uint64_t frame_number, Machine& pc) {
   if (&pc != machine_ || !pc.tracing()) begin_timeline(pc, frame_number);
   frames_seen_ = frame_number + 1;
+  mark_scene(pc);
   drain(pc);
   const Ticks frame_start = frame_number * ticks_per_frame;
   file_.slice(timeline_, frames_track, "frame " + std::to_string(frame_number), frame_start,
@@ -203,10 +204,23 @@ void TracingHost::mode_set(std::uint8_t mode) {
     end_scene(now);
     scene_began_ = now;
     open_scene_ = scene;
-    file_.instant(timeline_, scenes_track, "scene start: " + scene_name(scene), now,
-                  TraceArgs().add("scene", scene_name(scene)).add("frame", frames_seen_).add("mode", hex(mode, 2) + "h"));
+    scene_marked_ = false;
   }
   front_end_.mode_set(mode);
+}
+
+// The open scene's start, marked once its set-up is over (the planar scenes set
+// mode 12h, then 13h, then unchain it): the mode its first frame shows.
+void TracingHost::mark_scene(const Machine& pc) {
+  if (!scene_began_ || scene_marked_) return;
+  scene_marked_ = true;
+  const bool chain4 = pc.vga.sequencer(0x04) & 0x08;
+  file_.instant(timeline_, scenes_track, "scene start: " + scene_name(open_scene_), *scene_began_,
+                TraceArgs()
+                    .add("scene", scene_name(open_scene_))
+                    .add("frame", scenes_.scene_starts()[open_scene_])
+                    .add("mode", hex(pc.vga.mode(), 2) + "h")
+                    .add("chain 4", chain4 ? "on" : "off"));
 }
 
 // The open scene's slice, up to `at`.
@@ -219,6 +233,7 @@ void TracingHost::end_scene(Ticks at) {
 
 void TracingHost::end_run(Machine& pc) {
   if (&pc != machine_) return;
+  mark_scene(pc);
   drain(pc);
   end_scene(pc.now());
 }

@@ -18,7 +18,7 @@ class Machine;
 // into a frame's worth of events: the frame and its retrace, the timer interrupts
 // as one slice with their count, the program's port writes grouped by device
 // (those of interrupt handlers are counted on the timer's slice), the DOS and BIOS
-// calls, and the scenes from the mode sets. Only reads the machine; its tracing
+// calls, and the scenes from the mode sets, each marked with the mode it shows. Only reads the machine; its tracing
 // is switched on, which changes nothing the program sees.
 class TracingHost : public Host {
  public:
@@ -48,6 +48,7 @@ class TracingHost : public Host {
  private:
   void begin_timeline(Machine& pc, std::uint64_t from_frame);
   void drain(Machine& pc);
+  void mark_scene(const Machine& pc);
   void end_scene(Ticks at);
 
   TraceEventFile& file_;
@@ -60,6 +61,7 @@ class TracingHost : public Host {
   SceneLog scenes_;
   std::optional<Ticks> scene_began_;  // the open scene's slice
   std::size_t open_scene_ = 0;
+  bool scene_marked_ = true;
 };
 
 }  // namespace dravel

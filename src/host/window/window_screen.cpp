@@ -317,6 +317,9 @@ void WindowHost::render() {
 #endif
   redraw_ = false;
   PictureArea p = picture_area(width - column, height, settings_.integer_scale);
+  // Beside the column the picture sits at the top: the window grows down for the
+  // column, and the picture stays where it was.
+  if (column > 0) p.y = 0;
   SDL_Rect area{p.x, p.y, p.width, p.height};
   if (shown_->graphics && fit_texture(area.w, area.h)) {
     upload_stale_lines();

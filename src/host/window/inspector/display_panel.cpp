@@ -14,7 +14,7 @@ namespace {
 
 constexpr int image_width = 320;
 constexpr int largest_rows = (4 * Vga::plane_size / 4 + 79) / 80;  // every plane offset at 80 a line
-constexpr float swatch = 11;
+constexpr float swatch_pixels = 11;
 
 std::uint32_t argb(const Vga::DacEntry& e) {
   const auto widen = [](std::uint8_t six) { return std::uint32_t(six << 2 | six >> 4); };
@@ -56,7 +56,8 @@ DisplayPanel::~DisplayPanel() {
 }
 
 // The memory and the palette side by side, then the fields and the registers.
-void DisplayPanel::draw(const MachineSnapshot& s) {
+void DisplayPanel::draw(const MachineSnapshot& s, float scale) {
+  scale_ = scale;
   ImGui::BeginGroup();
   draw_memory(s);
   ImGui::EndGroup();
@@ -83,6 +84,7 @@ void DisplayPanel::draw_palette(const MachineSnapshot& s) {
   }
   ImGui::TextUnformatted("DAC");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Outlined: written since the last snapshot");
+  const float swatch = swatch_pixels * scale_;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("dac", ImVec2(16 * swatch, 16 * swatch));
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -136,7 +138,10 @@ void DisplayPanel::draw_memory(const MachineSnapshot& s) {
   static constexpr const char* names[] = {"chain 4: the CPU's window in mode 13h", "the four planes, scanned unchained",
                                           "plane 0", "plane 1", "plane 2", "plane 3"};
   int chosen = int(view_);
-  ImGui::SetNextItemWidth(float(image_width) + ImGui::GetStyle().ScrollbarSize + 4);
+  // One image pixel a dot at text scale 1, and so with the text.
+  const float k = scale_;
+  const float shown_width = float(image_width) * k + ImGui::GetStyle().ScrollbarSize + 4 * k;
+  ImGui::SetNextItemWidth(shown_width);
   if (ImGui::Combo("##view", &chosen, names, IM_ARRAYSIZE(names))) {
     view_ = View(chosen);
     view_chosen_ = true;
@@ -150,14 +155,14 @@ void DisplayPanel::draw_memory(const MachineSnapshot& s) {
   ImGui::TextColored(ImVec4(1, 0.85f, 0.2f, 1), "from the start address %04Xh", s.latched_start);
   ImGui::SameLine();
   ImGui::TextColored(ImVec4(0.3f, 0.9f, 1, 1), " below the split");
-  ImGui::BeginChild("memory", ImVec2(float(image_width) + ImGui::GetStyle().ScrollbarSize + 4, 240), true);
+  ImGui::BeginChild("memory", ImVec2(shown_width, 240 * k), true);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float rows = float(image_rows_);
-  ImGui::Image(image_, ImVec2(float(image_width), rows), ImVec2(0, 0), ImVec2(1, rows / float(largest_rows)));
+  ImGui::Image(image_, ImVec2(float(image_width) * k, rows * k), ImVec2(0, 0), ImVec2(1, rows / float(largest_rows)));
   if (ImGui::IsItemHovered()) {
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    const unsigned x = unsigned(std::clamp(mouse.x - origin.x, 0.f, float(image_width - 1)));
-    const unsigned y = unsigned(std::max(0.f, mouse.y - origin.y));
+    const unsigned x = unsigned(std::clamp((mouse.x - origin.x) / k, 0.f, float(image_width - 1)));
+    const unsigned y = unsigned(std::max(0.f, (mouse.y - origin.y) / k));
     if (view_ == View::planes_as_scanned)
       ImGui::SetTooltip("offset %04Xh, plane %u (line %u)", (y * 80 + x / 4) & 0xFFFF, x % 4, y);
     else
@@ -168,18 +173,17 @@ void DisplayPanel::draw_memory(const MachineSnapshot& s) {
     // A band of `rows` lines from CRTC address `from`: it may begin inside a line,
     // then each of its lines runs on into the next image line.
     const auto band = [&](unsigned from, unsigned rows_shown, ImU32 colour) {
-      const float y0 = origin.y + float(from / scan.line_step);
-      const float x0 = origin.x + 4.f * float(from % scan.line_step);
-      const float right = origin.x + float(image_width);
-      draw->AddRect(ImVec2(x0, y0), ImVec2(right, y0 + float(rows_shown)), colour, 0, 0, 2);
-      if (x0 > origin.x) draw->AddRect(ImVec2(origin.x, y0 + 1), ImVec2(x0, y0 + 1 + float(rows_shown)), colour, 0, 0, 2);
+      const float y0 = origin.y + k * float(from / scan.line_step);
+      const float x0 = origin.x + k * 4.f * float(from % scan.line_step);
+      const float right = origin.x + k * float(image_width), height = k * float(rows_shown);
+      draw->AddRect(ImVec2(x0, y0), ImVec2(right, y0 + height), colour, 0, 0, 2 * k);
+      if (x0 > origin.x) draw->AddRect(ImVec2(origin.x, y0 + k), ImVec2(x0, y0 + k + height), colour, 0, 0, 2 * k);
     };
-    if (scan.rows_below_split > 0) band(0, scan.rows_below_split, IM_COL32(80, 230, 255, 255));
-    band(s.latched_start, scan.rows_above_split, IM_COL32(255, 215, 50, 255));
-    const float y = origin.y + float(s.latched_start / scan.line_step);
-    draw->AddTriangleFilled(ImVec2(origin.x + 4.f * float(s.latched_start % scan.line_step), y),
-                            ImVec2(origin.x + 4.f * float(s.latched_start % scan.line_step) + 7, y - 5),
-                            ImVec2(origin.x + 4.f * float(s.latched_start % scan.line_step) + 7, y + 5),
+    if (scan.lines_from_zero() > 0) band(0, scan.lines_from_zero(), IM_COL32(80, 230, 255, 255));
+    band(s.latched_start, scan.lines_from_start(), IM_COL32(255, 215, 50, 255));
+    const float x = origin.x + k * 4.f * float(s.latched_start % scan.line_step);
+    const float y = origin.y + k * float(s.latched_start / scan.line_step);
+    draw->AddTriangleFilled(ImVec2(x, y), ImVec2(x + 7 * k, y - 5 * k), ImVec2(x + 7 * k, y + 5 * k),
                             IM_COL32(255, 215, 50, 255));
   }
   ImGui::EndChild();

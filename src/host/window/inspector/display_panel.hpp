@@ -25,7 +25,8 @@ class DisplayPanel {
   DisplayPanel(const DisplayPanel&) = delete;
   DisplayPanel& operator=(const DisplayPanel&) = delete;
 
-  void draw(const MachineSnapshot& snapshot);
+  // `scale`: the text's, which the images and swatches follow.
+  void draw(const MachineSnapshot& snapshot, float scale);
 
  private:
   enum class View { chain4, planes_as_scanned, plane0, plane1, plane2, plane3 };
@@ -34,6 +35,7 @@ class DisplayPanel {
   void update_image(const MachineSnapshot& s);
 
   SDL_Renderer* renderer_;
+  float scale_ = 1;
   SDL_Texture* image_ = nullptr;
   std::vector<std::uint32_t> pixels_;
   int image_rows_ = 0;

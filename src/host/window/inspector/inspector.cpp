@@ -7,21 +7,55 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
-#include "host/window/inspector/display_panel.hpp"
 #include "host/inspection/inspector_feed.hpp"
+#include "host/runs/time_control.hpp"
+#include "host/window/inspector/display_density.hpp"
+#include "host/window/inspector/display_panel.hpp"
 #include "host/window/inspector/show_panel.hpp"
 #include "host/window/inspector/sound_panel.hpp"
-#include "host/runs/time_control.hpp"
+#include "host/window/text_scale.hpp"
 
 namespace dravel {
 namespace {
 
-constexpr int column_window_pixels = 560;
+// The column at text scale 1, in window pixels: wide enough for display memory
+// and the DAC side by side, and tall enough for the show's state, the time
+// controls and the display tab's memory, palette and fields without scrolling.
+constexpr int column_base_width = 560;
+constexpr int column_base_height = 800;
+constexpr float text_pixels = 13;  // ImGui's own font is drawn for 13 pixels
+// A monospaced font that stays sharp at any size (ImGui's own is a pixel font,
+// uneven between multiples of 13), where the system has it.
+constexpr const char* font_files[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",  // Debian, Ubuntu
+    "/usr/share/fonts/TTF/DejaVuSansMono.ttf",
+    "/usr/share/fonts/dejavu-sans-mono-fonts/DejaVuSansMono.ttf",
+};
 constexpr int settle_frames = 3;
+// Where the display does not say how much of it a window may take.
+constexpr WindowRect unbounded{-(1 << 20), -(1 << 20), 1 << 21, 1 << 21};
 
 bool is_f1(const SDL_Event& event) {
   return (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.scancode == SDL_SCANCODE_F1;
+}
+
+// Ctrl+plus (also Ctrl+= and the keypad's plus) 1 step up, Ctrl+minus 1 down,
+// Ctrl+0 back to the display's size (0); nothing for other keys.
+std::optional<int> text_size_steps(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return std::nullopt;
+  if (!(event.key.keysym.mod & KMOD_CTRL)) return std::nullopt;
+  switch (event.key.keysym.sym) {
+    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return 1;
+    case SDLK_MINUS: case SDLK_KP_MINUS: return -1;
+    case SDLK_0: case SDLK_KP_0: return 0;
+    default: return std::nullopt;
+  }
 }
 
 bool is_mouse(const SDL_Event& event) {
@@ -33,6 +67,36 @@ bool is_keyboard(const SDL_Event& event) {
   return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
 }
 
+// The first of `font_files` there is, if it is a TrueType font (its first four
+// bytes 00 01 00 00): on anything else ImGui's font builder would assert.
+std::vector<char> read_font_file() {
+  for (const char* name : font_files) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) continue;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr char true_type[] = {0, 1, 0, 0};
+    if (bytes.size() > 12 && std::equal(std::begin(true_type), std::end(true_type), bytes.begin())) return bytes;
+  }
+  return {};
+}
+
+WindowRect window_rect(SDL_Window* window) {
+  WindowRect rect;
+  SDL_GetWindowPosition(window, &rect.x, &rect.y);
+  SDL_GetWindowSize(window, &rect.width, &rect.height);
+  return rect;
+}
+
+void move_window(SDL_Window* window, const WindowRect& rect) {
+  SDL_SetWindowSize(window, rect.width, rect.height);
+  SDL_SetWindowPosition(window, rect.x, rect.y);
+}
+
+// Full screen or maximised, the window keeps its size and the picture makes room.
+bool window_is_fixed(SDL_Window* window) {
+  return SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED);
+}
+
 }  // namespace
 
 Inspector::Inspector(SDL_Window* window, SDL_Renderer* renderer, InspectorFeed& feed, TimeControl& time)
@@ -41,9 +105,11 @@ Inspector::Inspector(SDL_Window* window, SDL_Renderer* renderer, InspectorFeed& 
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the layout is fixed; nothing to remember
-  ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForSDLRenderer(window_);
   ImGui_ImplSDLRenderer_Init(renderer_);
+  font_file_ = read_font_file();
+  density_scale_ = scale_for_density(display_dots_per_inch(window_, pixels_per_unit()));
+  text_scale_ = density_scale_;
   display_ = std::make_unique<DisplayPanel>(renderer_);
 }
 
@@ -61,6 +127,10 @@ bool Inspector::handle_event(const SDL_Event& event) {
     return true;
   }
   if (!open_) return false;
+  if (const std::optional<int> steps = text_size_steps(event)) {
+    if (event.type == SDL_KEYDOWN) set_text_scale(*steps == 0 ? density_scale_ : zoomed_scale(text_scale_, *steps));
+    return true;
+  }
   ImGui_ImplSDL2_ProcessEvent(&event);
   bool mine = false;
   if (is_mouse(event)) {
@@ -68,7 +138,7 @@ bool Inspector::handle_event(const SDL_Event& event) {
     int x = 0, width = 0, height = 0;
     SDL_GetMouseState(&x, nullptr);
     SDL_GetWindowSize(window_, &width, &height);
-    mine = x >= width - std::min(width, column_window_pixels);
+    mine = x >= width - std::min(width, column_window_width());
     if (mine || over_column_) frames_to_settle_ = settle_frames;
     over_column_ = mine;
   } else if (is_keyboard(event)) {
@@ -82,19 +152,52 @@ void Inspector::toggle() {
   open_ = !open_;
   feed_.set_wanted(open_);
   frames_to_settle_ = settle_frames;
-  // The window widens by the column, so that the picture keeps its place and
-  // size; full screen or maximised (or where the desktop holds the window back),
-  // the picture makes room.
-  const Uint32 flags = SDL_GetWindowFlags(window_);
-  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return;
-  int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
   if (open_) {
-    widened_by_ = column_window_pixels;
-    SDL_SetWindowSize(window_, width + widened_by_, height);
-  } else if (widened_by_ > 0) {
-    SDL_SetWindowSize(window_, std::max(width - widened_by_, 1), height);
-    widened_by_ = 0;
+    make_room(0);
+  } else {
+    give_back_room();
+  }
+}
+
+void Inspector::set_text_scale(float scale) {
+  const int column_before = column_window_width();
+  text_scale_ = scale;
+  frames_to_settle_ = settle_frames;
+  if (room_made_) make_room(column_before);
+}
+
+int Inspector::column_window_width() const { return int(std::lround(column_base_width * text_scale_)); }
+
+// The window widens by the column (beyond the `column_before` it already holds)
+// within the display's usable area.
+void Inspector::make_room(int column_before) {
+  if (window_is_fixed(window_)) return;
+  WindowRect window = window_rect(window_);
+  if (!room_made_) before_column_ = window;
+  window.width -= column_before;
+  WindowRect usable = unbounded;
+  SDL_Rect bounds{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &bounds) == 0) usable = {bounds.x, bounds.y, bounds.w, bounds.h};
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+  const int column_height = int(std::lround(column_base_height * text_scale_));
+  with_column_ = place_with_column(window, column_window_width(), column_height, usable, frame);
+  move_window(window_, with_column_);
+  room_made_ = true;
+}
+
+// Closing, the window goes back to where it was, or, moved or resized since,
+// gives up the column's width.
+void Inspector::give_back_room() {
+  if (!room_made_) return;
+  room_made_ = false;
+  if (window_is_fixed(window_)) return;
+  const WindowRect window = window_rect(window_);
+  if (window == with_column_) {
+    move_window(window_, before_column_);
+  } else {
+    SDL_SetWindowSize(window_, std::max(window.width - column_window_width(), 1), window.height);
   }
 }
 
@@ -103,7 +206,40 @@ int Inspector::column_width(int output_width) const {
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   if (width <= 0) return 0;
-  return std::min(output_width, column_window_pixels * output_width / width);
+  return std::min(output_width, column_window_width() * output_width / width);
+}
+
+float Inspector::pixels_per_unit() const {
+  int output_height = 0, window_height = 0;
+  SDL_GetRendererOutputSize(renderer_, nullptr, &output_height);
+  SDL_GetWindowSize(window_, nullptr, &window_height);
+  return output_height > 0 && window_height > 0 ? float(output_height) / float(window_height) : 1;
+}
+
+// ImGui's font drawn into its atlas at the text's size in device pixels, so that
+// it stays sharp at any scale and density, and the style's sizes scaled with it.
+void Inspector::build_font() {
+  const float pixels = std::round(text_pixels * text_scale_ * pixels_per_unit());
+  if (pixels == font_built_for_) return;
+  font_built_for_ = pixels;
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  ImFontConfig font;
+  font.PixelSnapH = true;
+  if (!font_file_.empty()) {
+    font.FontDataOwnedByAtlas = false;
+    io.Fonts->AddFontFromMemoryTTF(font_file_.data(), int(font_file_.size()), pixels, &font);
+  } else {
+    font.SizePixels = pixels;
+    font.OversampleH = font.OversampleV = 1;
+    io.Fonts->AddFontDefault(&font);
+  }
+  io.FontGlobalScale = text_pixels * text_scale_ / pixels;  // in window coordinates
+  ImGui_ImplSDLRenderer_DestroyFontsTexture();              // made anew by the next frame
+  ImGuiStyle style;
+  ImGui::StyleColorsDark(&style);
+  style.ScaleAllSizes(text_scale_);
+  ImGui::GetStyle() = style;
 }
 
 bool Inspector::wants_redraw() const { return open_ && (frames_to_settle_ > 0 || feed_.fresh()); }
@@ -132,6 +268,7 @@ void Inspector::draw_column(int output_height, int column) {
   SDL_GetWindowSize(window_, &window_width, &window_height);
   const float scale = window_height > 0 ? float(output_height) / float(window_height) : 1;
   const float width = float(column) / scale, height = float(window_height);
+  build_font();
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
@@ -162,15 +299,15 @@ void Inspector::draw(float width, float height) {
     ImGui::End();
     return;
   }
-  draw_show_panel(*snapshot, feed_.survey(), time_, scrubber_);
+  draw_show_panel(*snapshot, feed_.survey(), time_, scrubber_, text_scale_);
   ImGui::Separator();
   if (ImGui::BeginTabBar("panels")) {
     if (ImGui::BeginTabItem("Display")) {
-      display_->draw(*snapshot);
+      display_->draw(*snapshot, text_scale_);
       ImGui::EndTabItem();
     }
     if (ImGui::BeginTabItem("Sound")) {
-      draw_sound_panel(*snapshot);
+      draw_sound_panel(*snapshot, text_scale_);
       ImGui::EndTabItem();
     }
     ImGui::EndTabBar();

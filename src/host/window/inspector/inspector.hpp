@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/window/inspector/show_panel.hpp"
+#include "host/window/window_placement.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -18,9 +20,12 @@ class DisplayPanel;
 
 // The inspector in the window, drawn with Dear ImGui through SDL's renderer: a
 // column beside the picture with the show's state and the time controls, and tabs
-// for the display and the sound. F1 opens and closes it; the window widens by the
-// column so that the picture keeps its place and size. It draws the newest
-// snapshot of the machine, never the machine itself.
+// for the display and the sound. F1 opens and closes it. The window widens by the
+// column and grows to its height, so that the picture keeps its size; where the
+// display has no room for that, the window stays on it and the picture shrinks.
+// The text follows the display's density; Ctrl+plus and Ctrl+minus make it larger
+// and smaller, Ctrl+0 brings it back. It draws the newest snapshot of the machine,
+// never the machine itself.
 class Inspector {
  public:
   Inspector(SDL_Window* window, SDL_Renderer* renderer, InspectorFeed& feed, TimeControl& time);
@@ -28,8 +33,8 @@ class Inspector {
   Inspector(const Inspector&) = delete;
   Inspector& operator=(const Inspector&) = delete;
 
-  // True when the event was the inspector's (F1, and the mouse and keys over it),
-  // so that it does not reach the PC.
+  // True when the event was the inspector's (F1, the text size keys while open,
+  // and the mouse and keys over it), so that it does not reach the PC.
   bool handle_event(const SDL_Event& event);
   // Device pixels the column takes at the window's right, 0 while closed.
   int column_width(int output_width) const;
@@ -43,6 +48,12 @@ class Inspector {
 
  private:
   void toggle();
+  void set_text_scale(float scale);
+  int column_window_width() const;
+  void make_room(int column_before);
+  void give_back_room();
+  float pixels_per_unit() const;
+  void build_font();
   void draw_column(int output_height, int column);
   void draw(float width, float height);
 
@@ -55,9 +66,16 @@ class Inspector {
   std::unique_ptr<DisplayPanel> display_;
   bool open_ = false;
   bool over_column_ = false;
-  int widened_by_ = 0;        // window pixels added when it opened
   int frames_to_settle_ = 0;  // ImGui answers input over a frame or two
   Scrubber scrubber_;
+
+  float density_scale_ = 1;   // the text's size as the display's density gives it
+  float text_scale_ = 1;      // as chosen
+  std::vector<char> font_file_;  // empty: ImGui's own font
+  float font_built_for_ = 0;  // the device pixels of 13 pixels of text in the font's atlas
+  // The window as it was before the column opened, and where the column put it.
+  bool room_made_ = false;
+  WindowRect before_column_, with_column_;
 };
 
 }  // namespace dravel

@@ -16,17 +16,20 @@ namespace {
 
 double seconds(Ticks t) { return double(t) / double(ticks_per_second); }
 
-std::string scene_title(const std::vector<std::uint64_t>& starts) {
-  if (starts.empty()) return "before the first scene";
-  const std::size_t scene = starts.size() - 1;
-  const std::string name = scene < scene_names.size() ? std::string(scene_names[scene]) : "after the last scene";
-  return name + " (scene " + std::to_string(scene + 1) + " of " + std::to_string(scene_names.size()) +
-         ", from frame " + std::to_string(starts.back()) + ")";
+// How the run's time goes, one line: what the buttons below it have set.
+std::string time_state(const TimeControl& time) {
+  if (const std::optional<std::uint64_t> seek = time.pending_seek()) return "going to frame " + std::to_string(*seek);
+  if (time.paused()) return "paused";
+  const int slowdown = time.slowdown();
+  return slowdown > 1 ? "at 1/" + std::to_string(slowdown) + " speed, without sound" : "at full speed";
 }
 
 void draw_time_buttons(TimeControl& time) {
   const bool paused = time.paused();
-  if (ImGui::Button(paused ? "Play" : "Pause", ImVec2(60, 0))) time.set_paused(!paused);
+  // As wide for either label, so that nothing after it moves.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float play_width = std::max(ImGui::CalcTextSize("Pause").x, ImGui::CalcTextSize("Play").x) + 2 * style.FramePadding.x;
+  if (ImGui::Button(paused ? "Play" : "Pause", ImVec2(play_width, 0))) time.set_paused(!paused);
   ImGui::SameLine();
   if (ImGui::Button("One frame")) time.step();
   ImGui::SameLine();
@@ -37,19 +40,25 @@ void draw_time_buttons(TimeControl& time) {
     const std::string label = factor == 1 ? "1" : "1/" + std::to_string(factor);
     if (ImGui::RadioButton(label.c_str(), slowdown == factor)) time.set_slowdown(factor);
   }
-  if (slowdown > 1) {
-    ImGui::SameLine();
-    ImGui::TextDisabled("(silent)");
-  }
 }
 
 // A slider over the run's frames; the seek is asked for when it is let go. The
-// scenes' starts are ticks under it, named when hovered.
-void draw_scrubber(const MachineSnapshot& s, const ShowSurvey& survey, TimeControl& time, Scrubber& scrubber) {
-  const std::uint64_t first = 1, last = std::max<std::uint64_t>(survey.frames, 2) - 1;
+// scenes' starts are ticks under it, named when hovered. Until the survey has
+// measured the run, the same slider stands there disabled.
+void draw_scrubber(const MachineSnapshot& s, const std::optional<ShowSurvey>& survey, TimeControl& time,
+                   Scrubber& scrubber, float scale) {
+  const std::uint64_t first = 1, last = survey ? std::max<std::uint64_t>(survey->frames, 2) - 1 : 2;
   if (!scrubber.held) scrubber.frame = time.pending_seek().value_or(s.frame);
   scrubber.frame = std::clamp(scrubber.frame, first, last);
   ImGui::SetNextItemWidth(-1);
+  if (!survey) {
+    ImGui::BeginDisabled();
+    std::uint64_t none = first;
+    ImGui::SliderScalar("##scrubber", ImGuiDataType_U64, &none, &first, &last, "surveying the whole run...");
+    ImGui::EndDisabled();
+    ImGui::Dummy(ImVec2(0, 8 * scale));
+    return;
+  }
   ImGui::SliderScalar("##scrubber", ImGuiDataType_U64, &scrubber.frame, &first, &last, "frame %llu",
                       ImGuiSliderFlags_AlwaysClamp);
   scrubber.held = ImGui::IsItemActive();
@@ -61,15 +70,16 @@ void draw_scrubber(const MachineSnapshot& s, const ShowSurvey& survey, TimeContr
   const auto x_of = [&](std::uint64_t frame) {
     return min.x + grab + (max.x - min.x - 2 * grab) * float(frame - first) / float(last - first);
   };
-  ImGui::Dummy(ImVec2(max.x - min.x, 8));
+  ImGui::Dummy(ImVec2(max.x - min.x, 8 * scale));
   const ImVec2 mouse = ImGui::GetIO().MousePos;
-  for (std::size_t i = 0; i < survey.scene_starts.size(); ++i) {
-    const float x = x_of(std::clamp(survey.scene_starts[i], first, last));
-    draw->AddTriangleFilled(ImVec2(x, max.y + 1), ImVec2(x - 4, max.y + 8), ImVec2(x + 4, max.y + 8),
+  const float tick = 4 * scale;
+  for (std::size_t i = 0; i < survey->scene_starts.size(); ++i) {
+    const float x = x_of(std::clamp(survey->scene_starts[i], first, last));
+    draw->AddTriangleFilled(ImVec2(x, max.y + scale), ImVec2(x - tick, max.y + 2 * tick), ImVec2(x + tick, max.y + 2 * tick),
                             IM_COL32(255, 200, 60, 255));
-    if (mouse.y >= max.y && mouse.y <= max.y + 9 && mouse.x >= x - 5 && mouse.x <= x + 5) {
+    if (mouse.y >= max.y && mouse.y <= max.y + 2 * tick + scale && mouse.x >= x - tick - scale && mouse.x <= x + tick + scale) {
       const std::string name = i < scene_names.size() ? std::string(scene_names[i]) : "scene";
-      ImGui::SetTooltip("%s begins at frame %llu", name.c_str(), static_cast<unsigned long long>(survey.scene_starts[i]));
+      ImGui::SetTooltip("%s begins at frame %llu", name.c_str(), static_cast<unsigned long long>(survey->scene_starts[i]));
     }
   }
 }
@@ -77,19 +87,26 @@ void draw_scrubber(const MachineSnapshot& s, const ShowSurvey& survey, TimeContr
 }  // namespace
 
 void draw_show_panel(const MachineSnapshot& s, const std::optional<ShowSurvey>& survey, TimeControl& time,
-                     Scrubber& scrubber) {
+                     Scrubber& scrubber, float scale) {
+  // The state in a block of its own height, as much as the longest wait takes
+  // wrapped at this width, so that the controls below stay where they are.
+  const std::size_t scenes_begun = s.scene_starts.size();
+  const std::string wait = scene_wait(scenes_begun ? scenes_begun - 1 : 0, scenes_begun, s.player);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float wrap = ImGui::GetContentRegionAvail().x;
+  const float line = ImGui::GetTextLineHeightWithSpacing();
+  const float state_height = 4 * line + ImGui::CalcTextSize(("Waits: " + longest_scene_wait()).c_str(), nullptr, false, wrap).y +
+                             style.ItemSpacing.y;
+  ImGui::BeginChild("state", ImVec2(0, state_height), false, ImGuiWindowFlags_NoScrollbar);
   ImGui::Text("Frame %llu%s, %.3f s of virtual time", static_cast<unsigned long long>(s.frame),
               survey ? (" of " + std::to_string(survey->frames)).c_str() : "", seconds(s.time));
+  ImGui::Text("Time: %s", time_state(time).c_str());
   ImGui::Text("Scene: %s", scene_title(s.scene_starts).c_str());
   ImGui::Text("NoteCounter: %u", unsigned(s.player.NoteCounter));
-  const std::size_t scenes_begun = s.scene_starts.size();
-  ImGui::TextWrapped("Waits: %s", scene_wait(scenes_begun ? scenes_begun - 1 : 0, scenes_begun, s.player).c_str());
+  ImGui::TextWrapped("Waits: %s", wait.c_str());
+  ImGui::EndChild();
   draw_time_buttons(time);
-  if (survey) {
-    draw_scrubber(s, *survey, time, scrubber);
-  } else {
-    ImGui::TextDisabled("Surveying the whole run for the scrubber...");
-  }
+  draw_scrubber(s, survey, time, scrubber, scale);
 }
 
 }  // namespace dravel

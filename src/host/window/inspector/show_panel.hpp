@@ -10,14 +10,15 @@ namespace dravel {
 struct MachineSnapshot;
 class TimeControl;
 
-// The show's state (scene, note count and what the scene waits for, frame and
-// virtual time) and the time controls: pause, one frame, slow motion and a
-// scrubber over the whole run with the scene starts marked.
+// The show's state (frame and virtual time, how time goes, scene, note count and
+// what the scene waits for) and below it, always in the same place, the time
+// controls: pause, one frame, slow motion and a scrubber over the whole run with
+// the scene starts marked. `scale`: the text's, which the marks follow.
 struct Scrubber {
   std::uint64_t frame = 0;  // where it stands while held
   bool held = false;
 };
 void draw_show_panel(const MachineSnapshot& snapshot, const std::optional<ShowSurvey>& survey, TimeControl& time,
-                     Scrubber& scrubber);
+                     Scrubber& scrubber, float scale);
 
 }  // namespace dravel

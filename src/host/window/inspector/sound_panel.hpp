@@ -8,7 +8,7 @@ struct MachineSnapshot;
 // interrupt controller; each channel's sample, note, period, step and volume
 // (drawn as the level bars show it) over a strip of its waveform with the loop and
 // the playing position; the order, pattern and row with the rows around it in
-// tracker notation.
-void draw_sound_panel(const MachineSnapshot& snapshot);
+// tracker notation. `scale`: the text's, which the strips and bars follow.
+void draw_sound_panel(const MachineSnapshot& snapshot, float scale);
 
 }  // namespace dravel
