@@ -18,6 +18,12 @@ export function wavFile(samples, rateHz) {
   view.setUint16(34, 16, true);  // bits a sample
   text(36, 'data');
   view.setUint32(40, dataBytes, true);
-  samples.forEach((sample, i) => view.setInt16(44 + 2 * i, sample, true));
+  if (littleEndian) {
+    new Int16Array(view.buffer, 44, samples.length).set(samples); // a copy at once where the host's order is the file's
+  } else {
+    samples.forEach((sample, i) => view.setInt16(44 + 2 * i, sample, true));
+  }
   return new Uint8Array(view.buffer);
 }
+
+const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
