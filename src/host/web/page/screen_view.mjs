@@ -48,6 +48,7 @@ export class ScreenView {
   get fullScreen() { return document.fullscreenElement === this.monitor; }
 
   toggleFullScreen() {
+    this.screen.focus({ preventScroll: true }); // at once: keys may come before the change
     if (document.fullscreenElement) return document.exitFullscreen();
     return this.monitor.requestFullscreen({ navigationUI: 'hide' });
   }

@@ -295,7 +295,8 @@ export class ShowPage {
       const paused = this.pausedTotal - this.fastSince.pausedTotal;
       const seconds = (performance.now() - this.fastSince.time - paused) / 1000;
       const showSeconds = frames / framesPerSecond;
-      summary += ` It ran ${frames} frames (${showSeconds.toFixed(1)} s) in ${seconds.toFixed(2)} s: ${Math.round(showSeconds / seconds)} times real time.`;
+      summary += ` As fast as it goes, ${frames} frames (${showSeconds.toFixed(1)} s) ran in ${seconds.toFixed(2)} s: ` +
+        `${Math.round(showSeconds / seconds)} times real time.`;
     }
     this.setSoundLink(new Blob([run.soundAsWav()], { type: 'audio/wav' }));
     this.status(summary);
