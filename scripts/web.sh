@@ -63,6 +63,7 @@ case $action in
     install_missing chromium || exit 77
     command -v npm >/dev/null || install_missing npm || exit 1
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    node --test --test-reporter=spec tests/web/serve_test.mjs # the server alone
     # The native build's snapshot and sound to compare the page with.
     cmake --build "$out/native" --target dravel dravel-play -j "$jobs" >/dev/null
     exec node tests/web/page_test.mjs "$out/native/dravel" "$out/native/data" "$out/page" "$out/screenshots"
