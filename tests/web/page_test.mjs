@@ -383,13 +383,21 @@ try {
   }
 
   {
-    // Fast-forward from where the paced show is, to its end; the sound of the whole
-    // run is still there.
+    // Fast-forward from where the paced show is, back to paced, and fast again to
+    // the end; the sound of the whole run is still there.
     const { page, errors } = await openPage('');
     await page.focus('#screen');
     await page.keyboard.type('36');
     await waitForStatus(page, /^Scene 1 of 4/);
     await recordStatuses(page);
+    await page.click('#unpaced');
+    await page.click('#unpaced');
+    await waitForStatus(page, /Esc ends the show\.$/);
+    const pacedFrom = await shownFrame(page);
+    await pause(1000);
+    const pacedFrames = (await shownFrame(page)) - pacedFrom;
+    check('back from fast-forward the show is paced again', pacedFrames > 35 && pacedFrames < 140,
+      `${pacedFrames} frames in a second`);
     await page.click('#unpaced');
     await waitForStatus(page, /^The show ended/);
     const statuses = await page.evaluate(() => window.statuses);
@@ -400,7 +408,7 @@ try {
     check('the keys stay with the screen after fast-forward', await page.evaluate(() => document.activeElement.id === 'screen'));
     const sound = wavSamples(await linkBytes(page, '#show-sound'));
     const difference = firstDifference(sound, wholeSound);
-    check("the sound of the run, paced then fast, equals the native run's", difference === -1,
+    check("the sound of the run, paced and fast by turns, equals the native run's", difference === -1,
       `${sound.length} samples against ${wholeSound.length}, first difference at ${difference}`);
     await page.screenshot({ path: join(screenshots, 'desktop-1280x900-ended.png') });
     check('the console shows no error (fast-forward)', errors.length === 0, errors.join('; '));
