@@ -105,7 +105,7 @@ function moduleFacts(info, file) {
   const samples = [...info.matchAll(/^sample (\d+) length (\d+) loop_start (\d+) loop_end (\d+) volume (\d+)$/gm)]
     .filter(([, , length]) => length !== '0')
     .map(([, n, length, start, end, volume]) =>
-      [n, name(20 + 30 * (n - 1), 22), length, start === end ? 'none' : `${start} to ${end}`, volume]);
+      [n, name(20 + 30 * (n - 1), 22), length, start === end ? 'none' : `${start}–${end}`, volume]);
   return { song, samples };
 }
 

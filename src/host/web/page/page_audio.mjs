@@ -12,13 +12,17 @@ export class PageAudio {
   }
 
   // The context, created or resumed; call from a key or click handler. Resolves once
-  // the sound card's processor is loaded.
+  // the sound card's processor is loaded; rejects when the browser gives no sound.
   open() {
-    if (!this.context) {
-      this.context = new AudioContext({ sampleRate, latencyHint: 'interactive' });
-      this.worklet = this.context.audioWorklet.addModule(new URL('sound_worklet.js', import.meta.url));
+    try {
+      if (!this.context) {
+        this.context = new AudioContext({ sampleRate, latencyHint: 'interactive' });
+        this.worklet = this.context.audioWorklet.addModule(new URL('sound_worklet.js', import.meta.url));
+      }
+    } catch (error) {
+      return Promise.reject(error);
     }
-    this.context.resume();
+    this.context.resume().catch(() => {}); // refused: the context stays suspended, which its state tells
     return this.worklet.then(() => this.context);
   }
 

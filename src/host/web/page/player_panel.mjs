@@ -49,7 +49,8 @@ export class PlayerPanel {
     worker.onmessage = (event) => this.answer(event.data);
     worker.onerror = (event) => {
       event.preventDefault();
-      this.worker = null;
+      worker.terminate();
+      this.worker = null; // the next Play starts another
       this.status(`The player could not start: ${event.message ?? 'its worker failed'}`, true);
     };
     return worker;
@@ -136,7 +137,7 @@ export class PlayerPanel {
       cell('td', s.number),
       cell('td', s.name),
       cell('td', s.length),
-      cell('td', s.loop_start === s.loop_end ? 'none' : `${s.loop_start} to ${s.loop_end}`),
+      cell('td', s.loop_start === s.loop_end ? 'none' : `${s.loop_start}–${s.loop_end}`),
       cell('td', s.volume),
     )));
     this.elements.info.hidden = false;

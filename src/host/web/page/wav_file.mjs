@@ -1,6 +1,8 @@
 // A WAV file of 16-bit mono PCM, as the native programs write it: the 44-byte
 // header, then the samples, little-endian.
 
+const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+
 export function wavFile(samples, rateHz) {
   const dataBytes = samples.length * 2;
   const view = new DataView(new ArrayBuffer(44 + dataBytes));
@@ -25,5 +27,3 @@ export function wavFile(samples, rateHz) {
   }
   return new Uint8Array(view.buffer);
 }
-
-const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
