@@ -182,8 +182,6 @@ const recordStatuses = (page) => page.evaluate(() => {
   new MutationObserver(() => window.statuses.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
 });
 
-const noSideScroll = (page) => page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
-
 try {
   // The native runs to compare with: the same keys; one with Esc at the snapshot's
   // frame, one to the end.
