@@ -175,6 +175,14 @@ async function linkBytes(page, selector) {
   return Buffer.from(bytes, 'base64');
 }
 
+// The dialogue answered from the keyboard (Sound Blaster, 25 kHz), until the title
+// scene begins.
+async function answerDialogue(page) {
+  await page.focus('#screen');
+  await page.keyboard.type('36');
+  await waitForStatus(page, /^Scene 1 of 4/);
+}
+
 // Every text the show's status line showed, from now on.
 const recordStatuses = (page) => page.evaluate(() => {
   const status = document.getElementById('show-status');
@@ -312,9 +320,7 @@ try {
     // The module player: the show's own module on the LPT1 DAC at 10 kHz, rendered
     // while the show plays; then files the loader rejects.
     const { page, errors } = await openPage('');
-    await page.focus('#screen');
-    await page.keyboard.type('36');
-    await waitForStatus(page, /^Scene 1 of 4/);
+    await answerDialogue(page);
     await page.screenshot({ path: join(screenshots, 'desktop-1280x900-title.png') });
 
     const nativeSong = join(work, 'song.wav');
@@ -384,9 +390,7 @@ try {
     // Fast-forward from where the paced show is, back to paced, and fast again to
     // the end; the sound of the whole run is still there.
     const { page, errors } = await openPage('');
-    await page.focus('#screen');
-    await page.keyboard.type('36');
-    await waitForStatus(page, /^Scene 1 of 4/);
+    await answerDialogue(page);
     await recordStatuses(page);
     await page.click('#unpaced');
     await page.click('#unpaced');
@@ -493,9 +497,7 @@ try {
     await stop(own);
 
     const offline = await openPage('', { at });
-    await offline.page.focus('#screen');
-    await offline.page.keyboard.type('36');
-    await waitForStatus(offline.page, /^Scene 1 of 4/);
+    await answerDialogue(offline.page);
     check('offline, a second visit shows the dialogue and plays the show', !(await statusText(offline.page)).includes('No sound'),
       await statusText(offline.page));
     check('the console shows no error (offline)', offline.errors.length === 0, offline.errors.join('; '));
