@@ -6,10 +6,11 @@
 #   scripts/web.sh test     builds it and tests it in headless Chromium; exit status
 #                           77 when Chromium cannot be installed
 # Installs what is missing (Debian packages, and the test's npm packages as locked in
-# tests/web); without root or sudo it says what to install and stops. The data files
-# and the screen font come from a native build in build-web/native; the console
-# font is taken from Debian's console-setup-linux package, unpacked, not installed.
-# JOBS sets the parallel jobs.
+# tests/web); without root or sudo it says what to install and stops. The data files,
+# the screen font and the icon come from a native build in build-web/native; the
+# console font is taken from Debian's console-setup-linux package, unpacked, not
+# installed. The test leaves its screenshots in build-web/screenshots/. JOBS sets
+# the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 action=${1:-build}
@@ -27,11 +28,11 @@ console_font=FullGreek-VGA16.psf.gz # a VGA font that has nearly all of code pag
 source scripts/packages.sh
 
 build_page() {
-  install_missing emscripten g++ cmake make pkg-config libpng-dev libsamplerate0-dev || exit 1
+  install_missing emscripten g++ cmake make pkg-config libpng-dev libsamplerate0-dev brotli || exit 1
 
-  # Natively: the data files and the font tool.
+  # Natively: the data files, the font tool and the icon.
   cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DDRAVEL_TESTS=OFF -DDRAVEL_WINDOW=OFF >/dev/null
-  cmake --build "$out/native" --target dravel_data dravel_make_screen_font -j "$jobs" >/dev/null
+  cmake --build "$out/native" --target dravel_data dravel_make_screen_font dravel_desktop_files -j "$jobs" >/dev/null
 
   if [ ! -f "$out/font/screen_font" ]; then
     mkdir -p "$out/font"
@@ -45,6 +46,7 @@ build_page() {
 
   emcmake cmake -S . -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDRAVEL_TESTS=OFF \
     -DDRAVEL_WEB_DATA="$PWD/$out/native/data" -DDRAVEL_WEB_FONT="$PWD/$out/font/screen_font" \
+    -DDRAVEL_WEB_ICON="$PWD/$out/native/packaging/dravel.png" \
     -DDRAVEL_PAGE_DIR="$PWD/$out/page" >/dev/null 2> >(grep -v "^configure: " >&2)
   cmake --build "$out/wasm" -j "$jobs" >/dev/null
   echo "The page is in $out/page/"
@@ -61,8 +63,9 @@ case $action in
     install_missing chromium || exit 77
     command -v npm >/dev/null || install_missing npm || exit 1
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    node --test --test-reporter=spec tests/web/serve_test.mjs # the server alone
     # The native build's snapshot and sound to compare the page with.
     cmake --build "$out/native" --target dravel dravel-play -j "$jobs" >/dev/null
-    exec node tests/web/page_test.mjs "$out/native/dravel" "$out/native/data" "$out/page"
+    exec node tests/web/page_test.mjs "$out/native/dravel" "$out/native/data" "$out/page" "$out/screenshots"
     ;;
 esac

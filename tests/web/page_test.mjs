@@ -1,10 +1,11 @@
 // The page in the system's headless Chromium against the native build:
-//   node page_test.mjs DRAVEL DATA_DIR PAGE_DIR
+//   node page_test.mjs DRAVEL DATA_DIR PAGE_DIR SCREENSHOT_DIR
 // One line a check ("ok - ..." or "not ok - ..."), then the speeds measured
-// (reported, not judged). Exit status 1 when a check failed.
+// (reported, not judged). Exit status 1 when a check failed. Screenshots of the
+// page at 1280 x 900 and on a 390 x 844 touch screen go to SCREENSHOT_DIR.
 
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -12,11 +13,19 @@ import puppeteer from 'puppeteer-core';
 import { serve } from '../../src/host/web/serve.mjs';
 import { pngPixels } from './png_pixels.mjs';
 
-const [dravel, dataDirectory, pageDirectory] = process.argv.slice(2);
+const [dravel, dataDirectory, pageDirectory, screenshots] = process.argv.slice(2);
 const dravelPlay = join(dravel, '..', 'dravel-play');
+const module = join(dataDirectory, 'Dravel.005');
 const snapFrame = 2400;
 const restoredScreen = 'C:\\DRAVEL>dravel\n' + '\n'.repeat(24);
 const longestWait = 120_000;
+const desktop = { width: 1280, height: 900 };
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// A task of the page's over 50 ms is what the page must not have while a module
+// renders; the check fails only well above that, where no noise of a loaded
+// machine reaches (a render on the page's thread took over a second).
+const longTaskLimitMs = 50;
+const longTaskFailureMs = 250;
 
 let failures = 0;
 function check(name, passed, detail = '') {
@@ -86,7 +95,22 @@ function ownShare(profile) {
   return total > 0 ? own / total : 0;
 }
 
+// What the loader made of a module, from `dravel-play --info` and the names in the
+// file's header, as the page's two tables should show it.
+function moduleFacts(info, file) {
+  const name = (at, length) => file.toString('latin1', at, at + length).replace(/\0.*$/s, '').trimEnd();
+  const number = (key) => /^(\S+) (\d+)$/m.exec(info.split('\n').find((line) => line.startsWith(key)))[2];
+  const song = [['Name', name(0, 20)], ['Orders', number('song_length')], ['Patterns', number('pattern_count')],
+    ['Restart at order', number('restart_position')]];
+  const samples = [...info.matchAll(/^sample (\d+) length (\d+) loop_start (\d+) loop_end (\d+) volume (\d+)$/gm)]
+    .filter(([, , length]) => length !== '0')
+    .map(([, n, length, start, end, volume]) =>
+      [n, name(20 + 30 * (n - 1), 22), length, start === end ? 'none' : `${start}–${end}`, volume]);
+  return { song, samples };
+}
+
 const work = mkdtempSync(join(tmpdir(), 'dravel-web-test-'));
+mkdirSync(screenshots, { recursive: true });
 const server = await serve(pageDirectory, 0);
 const origin = `http://127.0.0.1:${server.address().port}`;
 const browser = await puppeteer.launch({
@@ -106,34 +130,82 @@ const browser = await puppeteer.launch({
   ],
 });
 
-// A page with its console watched: every error is a failure.
-async function openPage(query) {
+// A page with its console watched (every error is a failure), the page's long
+// tasks and its AudioContexts counted from the start.
+async function openPage(query, { viewport = desktop, at = origin } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
-  await page.goto(`${origin}/${query}`);
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const task of list.getEntries()) window.longTasks.push({ start: task.startTime, duration: task.duration });
+    }).observe({ type: 'longtask', buffered: true });
+    window.audioContexts = 0;
+    const PageContext = window.AudioContext;
+    window.AudioContext = class extends PageContext {
+      constructor(...options) {
+        super(...options);
+        window.audioContexts++;
+      }
+    };
+  });
+  await page.goto(`${at}/${query}`);
   await page.waitForFunction(() => !document.getElementById('show-status').textContent.startsWith('Loading'));
   return { page, errors };
 }
 
-const statusStartsWith = (page, text) =>
-  page.waitForFunction((t) => document.getElementById('show-status').textContent.startsWith(t), { timeout: longestWait }, text);
+const waitForStatus = (page, pattern) => page.waitForFunction((source) => new RegExp(source).test(
+  document.getElementById('show-status').textContent), { timeout: longestWait }, pattern.source);
 const statusText = (page) => page.$eval('#show-status', (e) => e.textContent);
+const shownFrame = async (page) => Number(/\d+/.exec(await page.$eval('#show-frame', (e) => e.textContent))?.[0]);
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The bytes behind a download link.
+async function linkBytes(page, selector) {
+  const bytes = await page.$eval(selector, async (link) => {
+    const data = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(bytes, 'base64');
+}
+
+// The dialogue answered from the keyboard (Sound Blaster, 25 kHz), until the title
+// scene begins.
+async function answerDialogue(page) {
+  await page.focus('#screen');
+  await page.keyboard.type('36');
+  await waitForStatus(page, /^Scene 1 of 4/);
+}
+
+// Every text the show's status line showed, from now on.
+const recordStatuses = (page) => page.evaluate(() => {
+  const status = document.getElementById('show-status');
+  window.statuses = [status.textContent];
+  new MutationObserver(() => window.statuses.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
+});
 
 try {
-  // The native run to compare with: the same keys, Esc at the same frame.
+  // The native runs to compare with: the same keys; one with Esc at the snapshot's
+  // frame, one to the end.
   const snapFile = join(work, 'native.png');
   const wavFile = join(work, 'native.wav');
+  const wholeWavFile = join(work, 'whole.wav');
   execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame),
     '--snap', `${snapFrame}:${snapFile}`, '--wav', wavFile], { stdio: 'pipe' });
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
+  const wholeSound = wavSamples(readFileSync(wholeWavFile));
 
   {
     const { page, errors } = await openPage(`?unpaced&hold=${snapFrame}`);
     await page.focus('#screen');
     await page.keyboard.type('36');
-    await statusStartsWith(page, `Held at frame ${snapFrame}`);
+    await waitForStatus(page, new RegExp(`^Held at frame ${snapFrame}`));
     const canvas = await page.$eval('#picture', (c) => {
       const bytes = c.getContext('2d').getImageData(0, 0, 320, 400).data;
       let text = '';
@@ -148,7 +220,7 @@ try {
       pixelDifference === -1, `first difference at byte ${pixelDifference}`);
 
     await page.keyboard.down('Escape');
-    await statusStartsWith(page, 'The show ended');
+    await waitForStatus(page, /^The show ended/);
     await page.keyboard.up('Escape');
     check('Esc ends the show with status 0', (await statusText(page)).startsWith('The show ended with status 0.'),
       await statusText(page));
@@ -161,13 +233,7 @@ try {
       screen.pictureHidden, JSON.stringify(screen.text));
     check('the page offers to run it again', await page.$eval('#run-again', (b) => !b.hidden));
 
-    const wav = await page.$eval('#show-sound', async (link) => {
-      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-      let text = '';
-      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      return btoa(text);
-    });
-    const pageSound = wavSamples(Buffer.from(wav, 'base64'));
+    const pageSound = wavSamples(await linkBytes(page, '#show-sound'));
     const nativeSound = wavSamples(readFileSync(wavFile));
     const soundDifference = firstDifference(pageSound, nativeSound);
     check(`the sound's ${nativeSound.length} samples equal the native run's`, soundDifference === -1,
@@ -180,7 +246,7 @@ try {
     const { page, errors } = await openPage('?unpaced');
     await page.focus('#screen');
     await page.keyboard.type('36');
-    await statusStartsWith(page, 'The show ended');
+    await waitForStatus(page, /^The show ended/);
     const status = await statusText(page);
     check('the whole show runs unpaced to its end', status.startsWith('The show ended with status 0.'), status);
     check('the console shows no error (unpaced run)', errors.length === 0, errors.join('; '));
@@ -189,49 +255,176 @@ try {
   }
 
   {
-    // The module player: the show's own module on the LPT1 DAC at 10 kHz, then a
-    // file that is no module.
+    // Full screen: the screen keeps the keys, and the key under it ends the show
+    // where the browser keeps Esc.
     const { page, errors } = await openPage('');
-    const module = join(dataDirectory, 'Dravel.005');
+    await page.click('#full-screen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'monitor');
+    await page.keyboard.type('36');
+    await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
+    check('keys reach the PC right after entering full screen',
+      await page.evaluate(() => document.activeElement.id === 'screen'));
+    await page.click('#pc-key-choices button[data-character="\x1b"]');
+    await waitForStatus(page, /^The show ended/);
+    check('in full screen the Esc under the screen ends the show', (await statusText(page)).startsWith(
+      'The show ended with status 0.'), await statusText(page));
+    check('the console shows no error (full screen)', errors.length === 0, errors.join('; '));
+    await page.close();
+  }
+
+  {
+    // A phone: taps alone answer the dialogue, and the page fits the width.
+    const { page, errors } = await openPage('', { viewport: phone });
+    await page.tap('#screen');
+    await page.screenshot({ path: join(screenshots, 'phone-390x844-dialogue.png') });
+    await page.tap('#pc-key-choices button[data-character="3"]');
+    await waitForStatus(page, /^The PC asks for the rate/);
+    await page.tap('#pc-key-choices button[data-character="6"]');
+    await waitForStatus(page, /^Scene 1 of 4, the title/);
+    await page.waitForFunction(() => !document.getElementById('picture').hidden);
+    check('on a touch screen, taps answer the dialogue and the title scene shows', true);
+    await pause(3000); // the title line's first words
+    await page.screenshot({ path: join(screenshots, 'phone-390x844-title.png') });
+    const fits = async (viewport) => {
+      await page.setViewport({ ...phone, ...viewport });
+      await pause(200);
+      return page.evaluate(() => {
+        const screen = document.getElementById('screen').getBoundingClientRect();
+        const picture = document.getElementById('picture').getBoundingClientRect();
+        return {
+          sideScroll: document.documentElement.scrollWidth > window.innerWidth,
+          // The focus ring lies in the screen box's outer 3 pixels.
+          ringClear: picture.left >= screen.left + 3 && picture.right <= screen.right - 3 &&
+            picture.top >= screen.top + 3 && picture.bottom <= screen.bottom - 3,
+          pictureWidth: Math.round(picture.width),
+          pictureInView: picture.height <= window.innerHeight,
+        };
+      });
+    };
+    const upright = await fits({ width: 360, height: 740 });
+    check('at 360 px the page does not scroll sideways and the picture takes the width',
+      !upright.sideScroll && upright.pictureWidth >= 340, JSON.stringify(upright));
+    check('the focus ring stays off the picture', upright.ringClear, JSON.stringify(upright));
+    const sideways = await fits({ width: 844, height: 390 });
+    check('held sideways, the page fits across and the picture fits in view', !sideways.sideScroll &&
+      sideways.pictureInView, JSON.stringify(sideways));
+    await page.setViewport(phone);
+    await page.tap('#pc-key-choices button[data-character="\x1b"]');
+    await waitForStatus(page, /^The show ended/);
+    check('on a touch screen, the Esc under the screen ends the show', true);
+    check('the console shows no error (touch screen)', errors.length === 0, errors.join('; '));
+    await page.close();
+  }
+
+  {
+    // The module player: the show's own module on the LPT1 DAC at 10 kHz, rendered
+    // while the show plays; then files the loader rejects.
+    const { page, errors } = await openPage('');
+    await answerDialogue(page);
+    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-title.png') });
+
     const nativeSong = join(work, 'song.wav');
     const info = execFileSync(dravelPlay, ['--device', 'lpt1', '--rate', '10', '--info', '-o', nativeSong, module]);
     const input = await page.$('#module-file');
     await input.uploadFile(module);
     await page.select('#device', '0');
     await page.select('#rate', '10');
+    const before = { frame: await shownFrame(page), time: await page.evaluate(() => performance.now()) };
     await page.click('#play');
     await page.waitForFunction(() => /^(Playing|No Sound|.*damaged)/.test(document.getElementById('player-status').textContent),
       { timeout: longestWait });
-    check('the player shows what the loader made of the module',
-      (await page.$eval('#module-info', (e) => e.textContent)) === info.toString());
-    const song = await page.$eval('#song-wav', async (link) => {
-      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-      let text = '';
-      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      return btoa(text);
-    });
-    const songDifference = firstDifference(wavSamples(Buffer.from(song, 'base64')), wavSamples(readFileSync(nativeSong)));
+    const during = await page.evaluate((since) => {
+      const tasks = window.longTasks.filter((task) => task.start + task.duration >= since);
+      return {
+        longest: Math.max(0, ...tasks.map((task) => task.duration)),
+        when: tasks.map((task) => `${Math.round(task.duration)} ms at ${Math.round(task.start - since)} ms`).join(', '),
+        until: performance.now(),
+      };
+    }, before.time);
+    const frameWhenPlaying = await shownFrame(page);
+    console.log(`longest task of the page while the module rendered (${((during.until - before.time) / 1000).toFixed(2)} s): ` +
+      `${during.longest.toFixed(0)} ms (over ${longTaskLimitMs} ms: ${during.when || 'none'}; the check fails over ${longTaskFailureMs} ms)`);
+    check(`a module rendered during the show leaves no task near a freeze (longest ${during.longest.toFixed(0)} ms)`,
+      during.longest < longTaskFailureMs);
+    check('the show went on while the module rendered', frameWhenPlaying > before.frame,
+      `frame ${before.frame}, then ${frameWhenPlaying}`);
+
+    await waitForStatus(page, /for the module player/);
+    const pausedAt = await shownFrame(page);
+    await pause(500);
+    check('the show pauses while the module plays', (await shownFrame(page)) === pausedAt);
+    await page.click('#screen');
+    await page.waitForFunction(() => document.getElementById('player-status').textContent.startsWith('Stopped'));
+    await waitForStatus(page, /^Scene/);
+    await pause(500);
+    check('a tap on the screen goes on with the show and stops the module', (await shownFrame(page)) > pausedAt);
+    check('the page has one AudioContext', (await page.evaluate(() => window.audioContexts)) === 1,
+      `${await page.evaluate(() => window.audioContexts)}`);
+
+    const table = await page.$eval('#module-info', (e) => ({
+      song: [...e.querySelectorAll('.song tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
+      samples: [...e.querySelectorAll('.samples tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
+    }));
+    const facts = moduleFacts(info.toString(), readFileSync(module));
+    check("the player's tables hold the song and the samples with sound, as --info has them",
+      JSON.stringify(table) === JSON.stringify(facts), `${JSON.stringify(table)} against ${JSON.stringify(facts)}`);
+    const songDifference = firstDifference(wavSamples(await linkBytes(page, '#song-wav')), wavSamples(readFileSync(nativeSong)));
     check("the player's WAV equals dravel-play's", songDifference === -1, `first difference at ${songDifference}`);
 
-    const junk = join(work, 'junk.mod');
-    writeFileSync(junk, 'not a module');
-    await input.uploadFile(junk);
-    await page.click('#play');
-    await page.waitForFunction(() => document.getElementById('player-status').classList.contains('error'));
-    const rejected = await page.$eval('#player-status', (e) => e.textContent);
-    check("a file the loader rejects gets the loader's error", rejected === 'junk.mod is damaged or not a module this player can take',
-      rejected);
+    const rejected = [['junk.mod', Buffer.from('not a module')], ['truncated.mod', readFileSync(module).subarray(0, 3000)]];
+    for (const [name, bytes] of rejected) {
+      const file = join(work, name);
+      writeFileSync(file, bytes);
+      await input.uploadFile(file);
+      await page.click('#play');
+      await page.waitForFunction(() => document.getElementById('player-status').classList.contains('error'));
+      const said = await page.$eval('#player-status', (e) => e.textContent);
+      check(`a file the loader rejects gets the loader's error (${name})`,
+        said === `${name} is damaged or not a module this player can take`, said);
+    }
     check('the console shows no error (player)', errors.length === 0, errors.join('; '));
     await page.close();
   }
 
   {
+    // Fast-forward from where the paced show is, back to paced, and fast again to
+    // the end; the sound of the whole run is still there.
     const { page, errors } = await openPage('');
+    await answerDialogue(page);
+    await recordStatuses(page);
+    await page.click('#unpaced');
+    await page.click('#unpaced');
+    await waitForStatus(page, /Esc ends the show\.$/);
+    const pacedFrom = await shownFrame(page);
+    await pause(1000);
+    const pacedFrames = (await shownFrame(page)) - pacedFrom;
+    check('back from fast-forward the show is paced again', pacedFrames > 35 && pacedFrames < 140,
+      `${pacedFrames} frames in a second`);
+    await page.click('#unpaced');
+    await waitForStatus(page, /^The show ended/);
+    const statuses = await page.evaluate(() => window.statuses);
+    check('fast-forward mid-show reaches the credits without going back to the dialogue',
+      statuses.some((s) => s.startsWith('Scene 4 of 4, the credits, as fast as it goes')) &&
+      !statuses.some((s) => s.includes('asks for')) && statuses.at(-1).startsWith('The show ended with status 0.'),
+      JSON.stringify(statuses));
+    check('the keys stay with the screen after fast-forward', await page.evaluate(() => document.activeElement.id === 'screen'));
+    const sound = wavSamples(await linkBytes(page, '#show-sound'));
+    const difference = firstDifference(sound, wholeSound);
+    check("the sound of the run, paced and fast by turns, equals the native run's", difference === -1,
+      `${sound.length} samples against ${wholeSound.length}, first difference at ${difference}`);
+    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-ended.png') });
+    check('the console shows no error (fast-forward)', errors.length === 0, errors.join('; '));
+    await page.close();
+  }
+
+  {
+    const { page, errors } = await openPage('');
+    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-dialogue.png') });
     await page.click('#screen');
     await page.keyboard.type('36');
     await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
     const pageTime = () => page.evaluate(() => performance.now());
-    await new Promise((done) => setTimeout(done, 2000));
+    await pause(2000);
     const pid = browser.process().pid;
     const profiler = await page.createCDPSession();
     await profiler.send('Profiler.enable');
@@ -239,13 +432,13 @@ try {
     const cpuBefore = cpuSeconds(pid);
     const timeBefore = await pageTime();
     const seconds = 10;
-    await new Promise((done) => setTimeout(done, seconds * 1000));
+    await pause(seconds * 1000);
     const cpu = cpuSeconds(pid) - cpuBefore;
     const elapsed = ((await pageTime()) - timeBefore) / 1000;
     const { profile } = await profiler.send('Profiler.stop');
     const pageShare = ownShare(profile);
     const sound = await statusText(page);
-    check('the paced show plays', !sound.startsWith('No sound') && !sound.startsWith('The virtual PC stopped'), sound);
+    check('the paced show plays', sound.startsWith('Scene') && !sound.includes('No sound'), sound);
 
     // Another tab in front hides this one: the show stops where it is and goes on
     // when it comes back.
@@ -254,7 +447,7 @@ try {
       await other.bringToFront();
       await page.waitForFunction(() => document.hidden);
       const first = await statusText(page);
-      await new Promise((done) => setTimeout(done, 1000));
+      await pause(1000);
       const later = await statusText(page);
       await other.close();
       await page.bringToFront();
@@ -263,7 +456,7 @@ try {
       return first === later ? frame : NaN;
     };
     const firstPause = await pausedFrame();
-    await new Promise((done) => setTimeout(done, 1000));
+    await pause(1000);
     const secondPause = await pausedFrame();
     check('a hidden tab pauses the show, which goes on when it is back',
       firstPause > 0 && secondPause > firstPause, `paused at ${firstPause}, then at ${secondPause}`);
@@ -272,6 +465,60 @@ try {
       `${(100 * pageShare).toFixed(1)} % of one core (Chrome's sampling profiler), all of Chromium's processes ` +
       `${((100 * cpu) / elapsed).toFixed(1)} % (user and system time from /proc)`);
     await page.close();
+  }
+
+  {
+    // Installable and offline, on an origin of its own: the first visit keeps the
+    // files; with the server gone the second still shows the dialogue and plays; an
+    // updated page shows at the next visit, and is what the network-less visit
+    // after that gets.
+    const own = await serve(pageDirectory, 0);
+    const port = own.address().port;
+    const at = `http://127.0.0.1:${port}`;
+    const stop = (running) => {
+      running.closeAllConnections();
+      return new Promise((done) => running.close(done));
+    };
+    const kept = async (page) => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      return page.evaluate(async () => {
+        const [name] = await caches.keys();
+        return name ? (await (await caches.open(name)).keys()).length : 0;
+      });
+    };
+    const first = await openPage('', { at });
+    const cdp = await first.page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
+    const files = JSON.parse(/const files = (\[.*\]);/.exec(readFileSync(join(pageDirectory, 'service_worker.js'), 'utf8'))[1]
+      .replaceAll("'", '"'));
+    check("the service worker keeps the page's files", (await kept(first.page)) === files.length + 1);
+    await first.page.close();
+    await stop(own);
+
+    const offline = await openPage('', { at });
+    await answerDialogue(offline.page);
+    check('offline, a second visit shows the dialogue and plays the show', !(await statusText(offline.page)).includes('No sound'),
+      await statusText(offline.page));
+    check('the console shows no error (offline)', offline.errors.length === 0, offline.errors.join('; '));
+    await offline.page.close();
+
+    // The update: another title, and the service worker's version as a new build
+    // writes it (their compressed copies, older now, are left alone by the server).
+    const updated = join(work, 'updated');
+    cpSync(pageDirectory, updated, { recursive: true });
+    const edit = (file, from, to) => writeFileSync(join(updated, file), readFileSync(join(updated, file), 'utf8').replace(from, to));
+    edit('index.html', '<title>Dravel</title>', '<title>Dravel, updated</title>');
+    edit('service_worker.js', /const version = '[^']*'/, "const version = 'updated'");
+    const updating = await serve(updated, port);
+    const next = await openPage('', { at });
+    check('an updated page shows at the next visit', (await next.page.title()) === 'Dravel, updated');
+    await next.page.waitForFunction(async () => (await caches.keys()).join() === 'dravel-updated'); // the old one gone
+    await next.page.close();
+    await stop(updating);
+    const after = await openPage('', { at });
+    check('offline, the visit after the update gets the updated page', (await after.page.title()) === 'Dravel, updated');
+    await after.page.close();
   }
 } catch (error) {
   check('the page test ran through', false, error.stack ?? String(error));

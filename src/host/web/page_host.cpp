@@ -29,7 +29,13 @@ void PageHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
 
 void PageHost::take_sound(Machine& pc) { pc.audio.render_until(pc.now(), sound_); }
 
-void PageHost::retrace(std::uint64_t, Machine& pc) {
+void PageHost::mode_set(std::uint8_t mode) {
+  graphics_ = mode != 0x03;
+  scenes_.mode_set(mode, frames_seen_);
+}
+
+void PageHost::retrace(std::uint64_t frame_number, Machine& pc) {
+  frames_seen_ = frame_number + 1;
   take_sound(pc);
   stop_for_page(Stop::retrace);
   for (const KeyEvent& e : port_keys_) {

@@ -11,6 +11,7 @@
 
 #include "host/terminal/cp437.hpp"
 #include "host/runs/pc_keys.hpp"
+#include "host/runs/scene_log.hpp"
 #include "host/web/play_session.hpp"
 #include "host/web/show_session.hpp"
 
@@ -64,11 +65,21 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_frame() { return page.show-
 EMSCRIPTEN_KEEPALIVE double dravel_show_frame_number() { return double(page.show->host().frame_number()); }
 EMSCRIPTEN_KEEPALIVE double dravel_show_machine_frame() { return double(page.show->machine().frame_number()); }
 
-// The sound since the last call: dravel_show_sound_length samples at
-// dravel_show_sound, valid until dravel_show_sound_taken.
+// The sound of the run so far: dravel_show_sound_length samples at
+// dravel_show_sound, valid until the run goes on.
 EMSCRIPTEN_KEEPALIVE const std::int16_t* dravel_show_sound() { return page.show->host().sound().data(); }
 EMSCRIPTEN_KEEPALIVE int dravel_show_sound_length() { return int(page.show->host().sound().size()); }
-EMSCRIPTEN_KEEPALIVE void dravel_show_sound_taken() { page.show->host().sound().clear(); }
+
+// The scenes begun so far (0 to 4), and the name of the last one ("" before the first).
+EMSCRIPTEN_KEEPALIVE int dravel_show_scene() { return int(page.show->host().scenes().scene_starts().size()); }
+EMSCRIPTEN_KEEPALIVE const char* dravel_show_scene_name() {
+  const std::size_t begun = page.show->host().scenes().scene_starts().size();
+  return hand_over(begun == 0 || begun > scene_names.size() ? "" : std::string(scene_names[begun - 1]));
+}
+
+// What the PC waits for at a key wait: 0 nothing the page can name, 1 the sound
+// device (keys 1 to 4), 2 the rate (keys 1 to 6).
+EMSCRIPTEN_KEEPALIVE int dravel_show_question() { return int(page.show->question()); }
 
 // The text screen: 80 x 25 cells of character and attribute at B800:0000, and the
 // cursor as row * 80 + column.
@@ -113,7 +124,7 @@ EMSCRIPTEN_KEEPALIVE const char* dravel_play_load(const char* file, int output, 
   return hand_over(page.play->load_error());
 }
 
-EMSCRIPTEN_KEEPALIVE const char* dravel_play_info() { return hand_over(page.play->info()); }
+EMSCRIPTEN_KEEPALIVE const char* dravel_play_info() { return hand_over(page.play->info_json()); }
 
 // Renders the song; returns its length in samples, or -1 when no Sound Blaster
 // answered.

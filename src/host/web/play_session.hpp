@@ -18,8 +18,10 @@ class PlaySession {
   // load_module's result, and the page's words for it (empty when it loaded).
   std::uint16_t load_status() const { return load_status_; }
   std::string load_error() const;
-  // The loader's tables, as `dravel-play --info` prints them.
-  std::string info() const;
+  // What the loader made of the module, as JSON: the song's name, orders, patterns
+  // and restart position, and each sample that holds sound with its number, name,
+  // length, loop and volume (`dravel-play --info` gives the same numbers).
+  std::string info_json() const;
   // The song until it first goes back to an earlier row (at most 20 minutes), at
   // 48 kHz; false when no Sound Blaster answered.
   bool render(std::vector<std::int16_t>& pcm);

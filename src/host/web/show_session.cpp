@@ -3,6 +3,7 @@
 #include <exception>
 #include <string_view>
 
+#include "host/inspection/machine_snapshot.hpp"
 #include "host/runs/exit_status.hpp"
 #include "show/entry_point.hpp"
 
@@ -38,6 +39,13 @@ void ShowSession::run() {
   End end = run_program();
   host_.take_sound(*pc_);
   end_ = end;
+}
+
+// The dialogue asks for the device until one is chosen (OutputDevice is 0 until
+// then), and then for the rate.
+ShowSession::Question ShowSession::question() const {
+  if (host_.stop() != PageHost::Stop::key_wait || host_.graphics()) return Question::none;
+  return read_player_data(*pc_).OutputDevice == 0 ? Question::device : Question::rate;
 }
 
 ShowSession::End ShowSession::run_program() {

@@ -18,11 +18,17 @@ class ShowSession {
     std::string message;  // empty after a normal end
   };
 
+  // What the program waits for at a key wait: the dialogue's two questions.
+  enum class Question { none, device, rate };
+
   ShowSession();
 
   // Runs the program from DOS's start to its end. It stops for the page at every
   // retrace and key wait (returning to the page, which resumes it from there).
   void run();
+
+  // The dialogue's question while the BIOS waits for a key on the text screen.
+  Question question() const;
 
   PageHost& host() { return host_; }
   Machine& machine() { return *pc_; }

@@ -1,26 +1,23 @@
 // The module player's part of the page: a MOD file chosen or dropped, a device and a
-// rate, what the loader made of it, the song played and offered as a WAV file.
+// rate, what the loader made of it (the song and the samples that hold sound), the
+// song played and offered as a WAV file. The song is rendered in a worker
+// (player_worker.mjs), so the page and the show go on meanwhile; it plays in the
+// page's one AudioContext, and the show pauses while it does.
 
-import { sampleRate } from './sound_output.mjs';
-import { wavFile } from './wav_file.mjs';
+import { sampleRate } from './page_audio.mjs';
 
 const speaker = '3';
 const speakerRate = '7';
 const rates = ['8', '10', '14', '16', '20', '25'];
 
-// A name the PC's DOS can open, from the file's own.
-function dosName(name) {
-  return name.replace(/[^A-Za-z0-9._-]/g, '_').slice(0, 100) || 'module';
-}
-
 export class PlayerPanel {
-  constructor(dravel, elements) {
-    this.dravel = dravel;
+  constructor(audio, elements) {
+    this.audio = audio;
     this.elements = elements;
     this.file = null;
-    this.context = null;
+    this.worker = null;
+    this.request = 0; // the number of the last request; answers to older ones are late
     this.source = null;
-    dravel.FS.mkdir('/play');
 
     elements.file.addEventListener('change', () => this.choose(elements.file.files[0]));
     const zone = elements.dropZone;
@@ -42,8 +39,21 @@ export class PlayerPanel {
   choose(file) {
     if (!file) return;
     this.file = file;
+    this.worker ??= this.startWorker();
     this.elements.play.disabled = false;
     this.status(`${file.name}: choose the device and the rate, then Play.`);
+  }
+
+  startWorker() {
+    const worker = new Worker(new URL('player_worker.mjs', import.meta.url), { type: 'module' });
+    worker.onmessage = (event) => this.answer(event.data);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker.terminate();
+      this.worker = null; // the next Play starts another
+      this.status(`The player could not start: ${event.message ?? 'its worker failed'}`, true);
+    };
+    return worker;
   }
 
   // The speaker plays at 7 kHz only, and only the speaker does.
@@ -57,46 +67,46 @@ export class PlayerPanel {
 
   async play() {
     this.stop();
-    const { dravel, elements } = this;
-    const file = this.file;
-    // Browsers allow sound from a click, before anything is awaited.
-    this.context ??= new AudioContext({ sampleRate });
-    this.context.resume();
-    const path = `/play/${dosName(file.name)}`;
-    dravel.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+    this.audio.open().catch(() => {}); // from the click, where browsers allow sound; a failure shows at playing
+    const { elements, file } = this;
+    this.worker ??= this.startWorker();
+    const request = ++this.request;
     elements.info.hidden = true;
     this.setWav(null, null);
-
-    const device = Number(elements.device.value);
-    const rate = Number(elements.rate.value);
-    const error = dravel.UTF8ToString(this.withString(path, (p) => dravel._dravel_play_load(p, device, rate)));
-    if (error) {
-      this.status(error, true);
-      dravel.FS.unlink(path);
-      return;
-    }
-    elements.info.textContent = dravel.UTF8ToString(dravel._dravel_play_info());
-    elements.info.hidden = false;
     this.status(`Rendering ${file.name}…`);
-    await new Promise((done) => setTimeout(done, 0)); // let the page say so first
-    const length = dravel._dravel_play_render();
-    dravel.FS.unlink(path);
-    if (length < 0) {
-      this.status('No Sound Blaster answered.', true);
-      return;
-    }
-    const pcm = new Int16Array(dravel.HEAP16.buffer, dravel._dravel_play_song(), length);
-    const buffer = this.context.createBuffer(1, Math.max(1, length), sampleRate);
-    buffer.getChannelData(0).set(Float32Array.from(pcm, (s) => s / 32768));
-    this.setWav(file.name.replace(/\.[^.]*$/, '') + '.wav', pcm);
+    const bytes = await file.arrayBuffer();
+    this.worker.postMessage({ request, name: file.name, bytes, device: Number(elements.device.value),
+      rate: Number(elements.rate.value) }, [bytes]);
+  }
 
-    this.source = new AudioBufferSourceNode(this.context, { buffer });
-    this.source.connect(this.context.destination);
+  answer(answer) {
+    if (answer.request !== this.request) return;
+    if (answer.error) {
+      this.status(answer.error, true);
+    } else if (answer.info) {
+      this.showInfo(answer.info);
+    } else {
+      this.playSong(answer).catch((error) => this.status(`No sound: ${error.message}`, true));
+    }
+  }
+
+  async playSong({ samples, wav }) {
+    const name = this.file.name;
+    this.setWav(name.replace(/\.[^.]*$/, '') + '.wav', wav);
+    const context = await this.audio.open();
+    const buffer = new AudioBuffer({ length: Math.max(1, samples.length), numberOfChannels: 1, sampleRate });
+    buffer.copyToChannel(samples, 0);
+    this.audio.hear(this);
+    this.source = new AudioBufferSourceNode(context, { buffer });
+    this.source.connect(context.destination);
     this.source.onended = () => this.stop();
     this.source.start();
-    elements.stop.disabled = false;
-    this.status(`Playing ${file.name} (${(length / sampleRate).toFixed(1)} s).`);
+    this.elements.stop.disabled = false;
+    this.status(`Playing ${name} (${(samples.length / sampleRate).toFixed(1)} s).`);
   }
+
+  // The show is heard now.
+  silence() { this.stop(); }
 
   stop() {
     if (!this.source) return;
@@ -107,8 +117,34 @@ export class PlayerPanel {
     this.status(`Stopped ${this.file.name}.`);
   }
 
+  // The song and the samples that hold sound, as tables.
+  showInfo(info) {
+    const cell = (tag, text) => Object.assign(document.createElement(tag), { textContent: String(text) });
+    const row = (...cells) => {
+      const tr = document.createElement('tr');
+      tr.append(...cells);
+      return tr;
+    };
+    const song = this.elements.info.querySelector('.song tbody');
+    song.replaceChildren(
+      row(cell('th', 'Name'), cell('td', info.name)),
+      row(cell('th', 'Orders'), cell('td', info.orders)),
+      row(cell('th', 'Patterns'), cell('td', info.patterns)),
+      row(cell('th', 'Restart at order'), cell('td', info.restart)),
+    );
+    const samples = this.elements.info.querySelector('.samples tbody');
+    samples.replaceChildren(...info.samples.map((s) => row(
+      cell('td', s.number),
+      cell('td', s.name),
+      cell('td', s.length),
+      cell('td', s.loop_start === s.loop_end ? 'none' : `${s.loop_start}–${s.loop_end}`),
+      cell('td', s.volume),
+    )));
+    this.elements.info.hidden = false;
+  }
+
   // The rendered song as a WAV file behind the download link (null: no link).
-  setWav(name, pcm) {
+  setWav(name, bytes) {
     const link = this.elements.wav;
     if (link.href) URL.revokeObjectURL(link.href);
     link.hidden = name === null;
@@ -116,18 +152,8 @@ export class PlayerPanel {
       link.removeAttribute('href');
       return;
     }
-    link.href = URL.createObjectURL(new Blob([wavFile(pcm, sampleRate)], { type: 'audio/wav' }));
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' }));
     link.download = name;
-  }
-
-  // `use` called with `text` as a C string.
-  withString(text, use) {
-    const pointer = this.dravel.allocateUTF8(text);
-    try {
-      return use(pointer);
-    } finally {
-      this.dravel._free(pointer);
-    }
   }
 
   status(text, isError = false) {

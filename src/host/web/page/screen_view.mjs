@@ -1,8 +1,10 @@
 // The PC's monitor in the page: the text screen or the picture, in one 4:3 box
-// whose size is a choice (fit the page, or whole device pixels for each dot and
-// scan line), and full screen on request.
+// whose size is a choice (fit the room there is, or whole device pixels for each
+// dot and scan line), with the bar of keys under it; and the two in full screen on
+// request, where the screen keeps the keyboard's focus.
 
 const aspect = 4 / 3;
+const smallestFitHeight = 180;
 
 // The whole-pixel sizes of the 320 x 400 picture: `lines` device pixels down each
 // scan line and the whole factor across nearest to 4:3.
@@ -10,15 +12,30 @@ function wholePixelSize(lines) {
   return { width: 320 * Math.floor((lines * 5 + 1) / 3), height: 400 * lines };
 }
 
+// The room inside an element's padding.
+function innerSize(element) {
+  const style = getComputedStyle(element);
+  const across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  const down = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+  return { width: element.clientWidth - across, height: element.clientHeight - down, across, down };
+}
+
 export class ScreenView {
-  constructor(box, textCanvas, pictureCanvas) {
-    this.box = box;
+  constructor(monitor, screen, keyBar, textCanvas, pictureCanvas) {
+    this.monitor = monitor;
+    this.screen = screen;
+    this.keyBar = keyBar;
     this.textCanvas = textCanvas;
     this.pictureCanvas = pictureCanvas;
     this.picture = pictureCanvas.getContext('2d');
     this.image = new ImageData(320, 400);
     this.size = 'fit';
-    for (const event of ['resize', 'fullscreenchange']) window.addEventListener(event, () => this.layout());
+    window.addEventListener('resize', () => this.layout());
+    document.addEventListener('fullscreenchange', () => {
+      this.layout();
+      this.screen.focus({ preventScroll: true }); // so keys go on reaching the PC
+    });
+    new ResizeObserver(() => this.layout()).observe(keyBar); // its keys change with the run
     this.layout();
   }
 
@@ -28,9 +45,12 @@ export class ScreenView {
     this.layout();
   }
 
+  get fullScreen() { return document.fullscreenElement === this.monitor; }
+
   toggleFullScreen() {
+    this.screen.focus({ preventScroll: true }); // at once: keys may come before the change
     if (document.fullscreenElement) return document.exitFullscreen();
-    return this.box.requestFullscreen();
+    return this.monitor.requestFullscreen({ navigationUI: 'hide' });
   }
 
   showPicture(shown) {
@@ -44,14 +64,15 @@ export class ScreenView {
   }
 
   layout() {
-    const full = document.fullscreenElement === this.box;
+    const full = this.fullScreen;
     let width;
     let height;
     if (this.size === 'fit' || full) {
-      const room = full
-        ? { width: window.innerWidth, height: window.innerHeight }
-        : { width: this.box.parentElement.clientWidth, height: Math.max(240, window.innerHeight * 0.75) };
-      width = Math.min(room.width, room.height * aspect);
+      // Across: the screen box's room; down: the window's, less the bar of keys and
+      // the box's padding, so that the two fit the window together.
+      const box = innerSize(this.screen);
+      const roomDown = window.innerHeight - this.keyBar.offsetHeight - box.down;
+      width = Math.min(box.width, Math.max(full ? 0 : smallestFitHeight, roomDown) * aspect);
       height = width / aspect;
     } else {
       const pixels = wholePixelSize(Number(this.size));

@@ -1,104 +1,123 @@
 // The show's part of the page: runs the demo on the virtual PC, paced by the sound
-// card (or as fast as it goes), with keys from the screen box, the text screen and
-// the picture on the monitor, and the end with an offer to run it again.
+// card or as fast as it goes (switched at any time, from where the run is), with
+// keys from the screen box or the buttons under it, the text screen and the
+// picture on the monitor, a status line that follows the run, and at the end the
+// run's sound to download and an offer to run it again.
 //
-// The page's address may ask for a run without pacing (?unpaced) and for it to
-// hold at a frame (&hold=2400) until the next key.
+// The run pauses while the tab is hidden, while the module player plays (the page
+// is heard one at a time) and, when the page's address asks for it (&hold=2400),
+// at a frame until the next key; ?unpaced starts it as fast as it goes.
 
-import { keyStroke } from './pc_keyboard.mjs';
-import { ClockOutput, SoundOutput, sampleRate } from './sound_output.mjs';
-import { ShowRun, Stop } from './show_run.mjs';
+import { sampleRate } from './page_audio.mjs';
+import { keyFor, keyStroke } from './pc_keyboard.mjs';
+import { ClockOutput, SoundOutput } from './sound_output.mjs';
+import { pausedStatus, runningStatus } from './show_status.mjs';
+import { Question, ShowRun, Stop } from './show_run.mjs';
 
 const framesPerSecond = 70.086;
 const leadSamples = 0.08 * sampleRate; // how far the show runs ahead of the card
-const unpacedSliceMs = 12; // work between looks at the page's events
-const unpacedShownFrameMs = 100; // an unpaced run shows ten frames a second, so drawing costs it little
+const fastSliceMs = 12; // work between looks at the page's events
+const fastShownFrameMs = 100; // a fast run shows ten frames a second, so drawing costs it little
 
 export class ShowPage {
-  constructor(dravel, view, textScreen, elements, options) {
+  constructor(dravel, audio, view, textScreen, keyBar, elements, options) {
     this.dravel = dravel;
+    this.audio = audio;
     this.view = view;
     this.textScreen = textScreen;
+    this.keyBar = keyBar;
     this.elements = elements;
-    this.unpaced = options.unpaced;
+    this.fast = options.unpaced;
     this.holdAt = options.holdAt;
-    this.sound = null; // what paces the run: the card once it plays, else the clock
-    this.card = null;
-    this.openingSound = false;
+    this.card = null; // the sound card, once open; it paces the run while it plays
+    this.openingCard = false;
+    this.soundProblem = '';
     this.run = null;
-    this.hidden = document.hidden;
+    this.pauses = new Set(); // 'hidden', 'held', 'player'
+    this.pausedSince = null;
+    this.pausedTotal = 0; // ms, left out of a fast run's time
     this.frameFresh = false;
     this.lastShownFrameAt = -Infinity;
     this.ticking = false;
-    this.unpacedTimer = new MessageChannel();
-    this.unpacedTimer.port1.onmessage = () => this.runUnpaced();
-    elements.unpaced.checked = this.unpaced;
+    this.fastQueued = false;
+    this.fastTimer = new MessageChannel();
+    this.fastTimer.port1.onmessage = () => this.runFast();
+    elements.unpaced.checked = this.fast;
+    if (document.hidden) this.pause('hidden');
 
     const screen = elements.screen;
     screen.addEventListener('keydown', (event) => this.onKey(event, true));
     screen.addEventListener('keyup', (event) => this.onKey(event, false));
     screen.addEventListener('pointerdown', () => {
-      screen.focus();
-      this.startSound();
+      screen.focus({ preventScroll: true });
+      this.gesture();
+      this.unpause('player');
     });
-    document.addEventListener('visibilitychange', () => this.onVisibility());
+    document.addEventListener('visibilitychange', () => (document.hidden ? this.pause('hidden') : this.unpause('hidden')));
     elements.unpaced.addEventListener('change', () => {
-      this.unpaced = elements.unpaced.checked;
-      this.begin();
+      this.setFast(elements.unpaced.checked);
+      screen.focus({ preventScroll: true });
     });
     elements.runAgain.addEventListener('click', () => {
       this.begin();
-      screen.focus();
+      screen.focus({ preventScroll: true });
     });
     requestAnimationFrame((time) => this.onAnimationFrame(time));
   }
 
   // A new run from DOS's start.
   begin() {
-    this.card?.close();
-    this.card = null;
-    this.sound = null;
+    this.card?.drop();
     this.run = new ShowRun(this.dravel);
-    this.held = false;
-    this.pausedSince = this.hidden ? performance.now() : null;
-    this.pausedTime = 0; // held or hidden, left out of the unpaced run's time
-    this.runStart = null;
+    this.clock = new ClockOutput(); // paces the run until the card plays
+    if (this.pauses.size > 0) this.clock.pause();
+    this.soundTaken = 0; // the run's sound sent to the card or passed over, in samples
+    this.fastSince = null;
+    this.following = null;
     this.elements.runAgain.hidden = true;
     this.setSoundLink(null);
     this.view.showPicture(false);
-    this.status(this.unpaced ? 'Unpaced: the show runs as fast as it can, silently.' : 'Click the screen or press a key there to begin.');
-    if (!this.unpaced) this.sound = new ClockOutput(); // until the card is open
+    this.unpause('held');
+    this.unpause('player');
     this.step();
     this.continue();
   }
 
-  // The first key or click opens the sound card (browsers allow sound then); the
-  // host's clock paces the show until the card plays, which a browser that wants
-  // another gesture first lets it do at a later key or click.
-  startSound() {
-    if (this.unpaced) return;
-    if (this.card) {
-      if (!this.hidden) this.card.resume();
-      return;
-    }
-    if (this.openingSound) return;
-    this.openingSound = true;
+  // As fast as it goes (silent), or paced by the sound, from where the run is.
+  setFast(fast) {
+    if (fast === this.fast) return;
+    this.fast = fast;
+    this.fastSince = null;
+    if (fast) this.card?.drop();
+    this.describe();
+    this.continue();
+  }
+
+  // The module player is heard now: a paced show pauses until the user goes on.
+  silence() {
     const run = this.run;
-    SoundOutput.open(() => this.continue())
+    if (!run || run.ended || this.fast || run.stop === Stop.keyWait) return;
+    this.pause('player');
+  }
+
+  // A key or a tap: the first opens the sound card (browsers allow sound then), a
+  // browser that wants another gesture first gets it at a later one.
+  gesture() {
+    this.audio.open().catch(() => {}); // what fails is told below
+    if (this.card || this.openingCard) return;
+    this.openingCard = true;
+    SoundOutput.open(this.audio, () => this.continue())
       .then((card) => {
-        if (run !== this.run || this.unpaced) return card.close();
         this.card = card;
-        const playWhenRunning = () => {
-          if (this.card !== card || this.sound === card || card.context.state !== 'running') return;
-          this.sound = card;
-          this.continue();
-        };
-        card.context.addEventListener('statechange', playWhenRunning);
-        if (this.hidden) card.pause();
-        playWhenRunning();
+        if (this.pauses.size > 0) card.pause();
+        this.audio.context.addEventListener('statechange', () => this.continue());
+        this.continue();
       })
-      .catch((error) => this.status(`No sound (${error.message}); the show goes on silently.`))
-      .finally(() => (this.openingSound = false));
+      .catch((error) => {
+        this.soundProblem = `No sound (${error.message}); the show goes on silently.`;
+        this.describe();
+      })
+      .finally(() => (this.openingCard = false));
   }
 
   onKey(event, pressed) {
@@ -107,67 +126,82 @@ export class ShowPage {
     if (!stroke) return;
     event.preventDefault();
     if (event.repeat) return;
-    if (pressed) this.startSound();
+    if (pressed) this.gesture();
+    this.sendKey(stroke, pressed);
+  }
+
+  // A key of the bar under the screen: pressed and let go.
+  pressKey(character) {
+    this.elements.screen.focus({ preventScroll: true });
+    if (!this.run || this.run.ended) return;
+    const stroke = keyFor(this.dravel, character);
+    this.gesture();
+    this.sendKey(stroke, true);
+    this.sendKey(stroke, false);
+  }
+
+  sendKey(stroke, pressed) {
     this.run.key(stroke, pressed);
     if (pressed && this.run.stop === Stop.keyWait) this.step(); // the key it waited for
-    if (pressed && this.held) {
-      this.held = false;
-      this.endPause();
+    if (pressed) {
+      this.unpause('held');
+      this.unpause('player');
     }
     this.continue();
   }
 
-  onVisibility() {
-    this.hidden = document.hidden;
-    const running = this.run && !this.run.ended;
-    if (this.hidden) {
-      this.sound?.pause();
+  pause(reason) {
+    if (this.pauses.has(reason)) return;
+    if (this.pauses.size === 0) {
+      this.pausedSince = performance.now();
+      this.clock?.pause();
       this.card?.pause();
-      this.pausedSince ??= performance.now();
-      if (running) {
-        this.statusBeforePause = this.elements.status.textContent;
-        this.status(`Paused at frame ${this.run.machineFrame} while the tab is hidden.`);
-      }
-    } else {
-      this.sound?.resume();
-      this.card?.resume();
-      if (!this.held) this.endPause();
-      if (running && this.statusBeforePause !== undefined) this.status(this.statusBeforePause);
-      this.statusBeforePause = undefined;
-      this.continue();
     }
+    this.pauses.add(reason);
+    this.describe();
   }
 
-  endPause() {
-    if (this.pausedSince === null) return;
-    this.pausedTime += performance.now() - this.pausedSince;
-    this.pausedSince = null;
+  unpause(reason) {
+    if (!this.pauses.delete(reason)) return;
+    if (this.pauses.size === 0) {
+      this.pausedTotal += performance.now() - this.pausedSince;
+      this.clock?.resume();
+      this.card?.resume();
+    }
+    this.describe();
+    this.continue();
   }
 
   // Goes on running while the run has nothing to wait for.
   continue() {
-    if (!this.run || this.run.ended || this.held || this.run.stop === Stop.keyWait) return;
-    if (this.unpaced) {
-      this.unpacedTimer.port2.postMessage(null);
-    } else {
+    const run = this.run;
+    if (!run || run.ended || this.pauses.size > 0 || run.stop === Stop.keyWait) return;
+    if (!this.fast) {
       this.runPaced();
+    } else if (!this.fastQueued) {
+      this.fastQueued = true;
+      this.fastTimer.port2.postMessage(null);
     }
   }
 
+  // What paces the run: the card while it plays, else the host's clock.
+  get pace() { return this.card?.playing ? this.card : this.clock; }
+
   runPaced() {
-    if (this.ticking || this.hidden) return;
+    if (this.ticking) return;
     this.ticking = true;
     try {
-      while (!this.unpaced && this.run.stop === Stop.retrace && this.sound.queued < leadSamples) this.step();
+      this.audio.hear(this);
+      while (!this.fast && this.pauses.size === 0 && this.run.stop === Stop.retrace && this.pace.queued < leadSamples) this.step();
     } finally {
       this.ticking = false;
     }
   }
 
-  runUnpaced() {
-    if (!this.unpaced || this.held || this.hidden) return;
-    const until = performance.now() + unpacedSliceMs;
-    while (this.run.stop === Stop.retrace && !this.held && performance.now() < until) this.step();
+  runFast() {
+    this.fastQueued = false;
+    const until = performance.now() + fastSliceMs;
+    while (this.fast && this.pauses.size === 0 && this.run.stop === Stop.retrace && performance.now() < until) this.step();
     this.continue();
   }
 
@@ -175,7 +209,7 @@ export class ShowPage {
   step() {
     const run = this.run;
     const nextFrame = run.machineFrame + 1;
-    run.wantNextFrame(!this.unpaced || nextFrame === this.holdAt || performance.now() - this.lastShownFrameAt >= unpacedShownFrameMs);
+    run.wantNextFrame(!this.fast || nextFrame === this.holdAt || performance.now() - this.lastShownFrameAt >= fastShownFrameMs);
     const before = run.frameNumber;
     let stop;
     try {
@@ -185,23 +219,55 @@ export class ShowPage {
       this.run = null;
       throw error;
     }
-    if (!this.unpaced) this.sound.play(run.takeSound());
+    this.takeSound();
     if (run.frameNumber !== before) {
       this.frameFresh = true;
       this.lastShownFrameAt = performance.now();
     }
-    if (this.runStart === null && run.graphics) {
-      this.runStart = { time: performance.now(), frame: run.machineFrame };
-      if (!this.holdAt) this.status(this.unpaced ? 'The show runs unpaced.' : 'The show is on; Esc ends it.');
+    if (this.fast && this.fastSince === null && run.graphics) {
+      this.fastSince = { time: performance.now(), frame: run.machineFrame, pausedTotal: this.pausedTotal };
     }
     if (stop === Stop.keyWait) this.showText();
     if (stop === Stop.retrace && this.holdAt !== undefined && run.frameNumber === this.holdAt && run.machineFrame === this.holdAt) {
-      this.held = true;
-      this.pausedSince ??= performance.now();
       this.showFrame();
-      this.status(`Held at frame ${this.holdAt}: a key goes on.`);
+      this.pause('held');
     }
-    if (stop === Stop.ended) this.finish();
+    if (stop === Stop.ended) {
+      this.finish();
+    } else {
+      this.follow();
+    }
+  }
+
+  // The sound of the step to the card, or passed over while fast.
+  takeSound() {
+    if (this.fast) {
+      this.soundTaken = this.run.soundLength;
+      return;
+    }
+    const pcm = this.run.soundSince(this.soundTaken);
+    this.soundTaken += pcm.length;
+    this.pace.play(pcm);
+  }
+
+  // The status line and the keys under the screen, when the scene or the question
+  // changed.
+  follow() {
+    const where = `${this.run.scene} ${this.run.question}`;
+    if (where === this.following) return;
+    this.following = where;
+    this.describe();
+  }
+
+  describe() {
+    const run = this.run;
+    if (!run || run.ended) return;
+    const [pause] = this.pauses;
+    let text = pause ? pausedStatus(pause, run, this.holdAt) : runningStatus(run, this.fast);
+    if (this.soundProblem) text += ` ${this.soundProblem}`;
+    this.status(text);
+    const question = run.stop === Stop.keyWait ? run.question : Question.none;
+    this.keyBar.show(question === Question.device ? 'device' : question === Question.rate ? 'rate' : run.graphics ? 'show' : 'none');
   }
 
   showText() {
@@ -220,16 +286,19 @@ export class ShowPage {
   finish() {
     const run = this.run;
     this.showText();
+    this.keyBar.show('none');
     let summary = `The show ended with status ${run.status}`;
     if (run.endMessage) summary += ` (${run.endMessage})`;
     summary += '.';
-    if (this.unpaced && this.runStart) {
-      const frames = run.machineFrame - this.runStart.frame;
-      const seconds = (performance.now() - this.runStart.time - this.pausedTime) / 1000;
+    if (this.fast && this.fastSince) {
+      const frames = run.machineFrame - this.fastSince.frame;
+      const paused = this.pausedTotal - this.fastSince.pausedTotal;
+      const seconds = (performance.now() - this.fastSince.time - paused) / 1000;
       const showSeconds = frames / framesPerSecond;
-      summary += ` It ran ${frames} frames (${showSeconds.toFixed(1)} s) in ${seconds.toFixed(2)} s: ${Math.round(showSeconds / seconds)} times real time.`;
+      summary += ` As fast as it goes, ${frames} frames (${showSeconds.toFixed(1)} s) ran in ${seconds.toFixed(2)} s: ` +
+        `${Math.round(showSeconds / seconds)} times real time.`;
     }
-    if (this.unpaced) this.setSoundLink(new Blob([run.soundAsWav()], { type: 'audio/wav' }));
+    this.setSoundLink(new Blob([run.soundAsWav()], { type: 'audio/wav' }));
     this.status(summary);
     this.elements.runAgain.hidden = false;
   }
@@ -246,17 +315,20 @@ export class ShowPage {
   }
 
   status(text) {
-    this.elements.status.textContent = text;
+    if (this.elements.status.textContent !== text) this.elements.status.textContent = text;
   }
 
   onAnimationFrame(time) {
     requestAnimationFrame((next) => this.onAnimationFrame(next));
-    if (!this.run) return;
-    if (this.run.graphics) {
+    const run = this.run;
+    if (!run) return;
+    if (run.graphics) {
       this.showFrame();
     } else {
-      this.textScreen.draw(this.run.textCells(), this.run.cursor, time / 1000);
+      this.textScreen.draw(run.textCells(), run.cursor, time / 1000);
     }
+    const frame = `Frame ${run.machineFrame} (${(run.machineFrame / framesPerSecond).toFixed(1)} s)`;
+    if (this.elements.frame.textContent !== frame) this.elements.frame.textContent = frame;
     this.continue();
   }
 }

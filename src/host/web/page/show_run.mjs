@@ -1,9 +1,11 @@
 // One run of the show on the virtual PC, through the page's C interface.
 
-import { sampleRate } from './sound_output.mjs';
+import { sampleRate } from './page_audio.mjs';
 import { wavFile } from './wav_file.mjs';
 
 export const Stop = Object.freeze({ running: 0, retrace: 1, keyWait: 2, ended: 3 });
+// What the PC waits for at a key wait: the dialogue's two questions.
+export const Question = Object.freeze({ none: 0, device: 1, rate: 2 });
 
 const frameBytes = 320 * 400 * 4;
 const textBytes = 80 * 25 * 2;
@@ -42,19 +44,20 @@ export class ShowRun {
   // The last composed frame, RGBA, 320 x 400; a view valid until the next call in.
   frame() { return new Uint8ClampedArray(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_frame(), frameBytes); }
 
-  // The sound since the last call, 48 kHz mono.
-  takeSound() {
-    const length = this.dravel._dravel_show_sound_length();
-    const pcm = new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), length).slice();
-    this.dravel._dravel_show_sound_taken();
-    return pcm;
-  }
+  // The scenes begun so far (0 to 4), the last one's name, and the question asked
+  // at a key wait.
+  get scene() { return this.dravel._dravel_show_scene(); }
+  get sceneName() { return this.dravel.UTF8ToString(this.dravel._dravel_show_scene_name()); }
+  get question() { return this.dravel._dravel_show_question(); }
 
-  // All the sound never taken, as a WAV file's bytes.
-  soundAsWav() {
-    const length = this.dravel._dravel_show_sound_length();
-    return wavFile(new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), length), sampleRate);
-  }
+  // The run's sound so far, 48 kHz mono: its length in samples, a copy of it from
+  // sample `start` on, and all of it as a WAV file's bytes.
+  get soundLength() { return this.dravel._dravel_show_sound_length(); }
+  soundSince(start) { return this.sound().slice(start); }
+  soundAsWav() { return wavFile(this.sound(), sampleRate); }
+
+  // A view valid until the next call in.
+  sound() { return new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), this.soundLength); }
 
   // The 80 x 25 cells (character, attribute) and the cursor (row * 80 + column).
   textCells() { return new Uint8Array(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_text_screen(), textBytes); }

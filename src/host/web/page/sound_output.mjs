@@ -1,24 +1,24 @@
-// The show's sound through an AudioWorklet at the audio path's own 48 kHz (the
-// browser resamples for the device). The card plays at its own clock, the one real
-// clock of the run: the show runs ahead of what it has played by a short lead,
-// so the sound paces the virtual PC. Without a sound card the host's clock paces it.
+// The show's sound: the card, an AudioWorklet node in the page's context, plays at
+// its own clock, the one real clock of the run: the show runs ahead of what it has
+// played by a short lead, so the sound paces the virtual PC. Without a card the
+// host's clock paces it, silently.
 
-export const sampleRate = 48000;
+import { sampleRate } from './page_audio.mjs';
+
 const slackSamples = 0.2 * sampleRate;
 
 export class SoundOutput {
-  // Opens the card; call from a key or click handler, where browsers allow sound.
-  // `onPlayed` is called as the card takes samples.
-  static async open(onPlayed) {
-    const context = new AudioContext({ sampleRate, latencyHint: 'interactive' });
-    await context.audioWorklet.addModule(new URL('sound_worklet.js', import.meta.url));
+  // The card in the page's context (PageAudio); `onPlayed` is called as it takes
+  // samples.
+  static async open(audio, onPlayed) {
+    const context = await audio.open();
     const node = new AudioWorkletNode(context, 'dravel-sound', { numberOfInputs: 0, outputChannelCount: [1] });
     node.connect(context.destination);
-    return new SoundOutput(context, node, onPlayed);
+    return new SoundOutput(audio, node, onPlayed);
   }
 
-  constructor(context, node, onPlayed) {
-    this.context = context;
+  constructor(audio, node, onPlayed) {
+    this.audio = audio;
     this.node = node;
     this.sent = 0;
     this.played = 0;
@@ -37,12 +37,19 @@ export class SoundOutput {
 
   // Samples sent but not yet played.
   get queued() { return this.sent - this.played; }
-  pause() { return this.context.suspend(); }
-  resume() { return this.context.resume(); }
-  close() { return this.context.close(); }
+  // Whether the card plays: the page's context runs.
+  get playing() { return this.audio.running; }
+  // Holds what is queued, and plays it on resume.
+  pause() { this.node.port.postMessage('pause'); }
+  resume() { this.node.port.postMessage('resume'); }
+  // Forgets what is queued, which counts as played.
+  drop() {
+    this.played = this.sent;
+    this.node.port.postMessage('drop');
+  }
 }
 
-// The same pacing by the host's clock, for when no card can be opened.
+// The same pacing by the host's clock, for when no card plays.
 export class ClockOutput {
   constructor() {
     this.sent = 0;
@@ -51,8 +58,8 @@ export class ClockOutput {
   }
 
   play(pcm) { this.sent += pcm.length; }
-  // Behind by more than a moment (the PC waited for a key), the clocks are aligned
-  // again rather than caught up.
+  // Behind by more than a moment (the PC waited for a key, or ran as fast as it
+  // goes), the clocks are aligned again rather than caught up.
   get queued() {
     const now = this.pausedAt ?? performance.now();
     const queued = this.sent - ((now - this.start) / 1000) * sampleRate;
@@ -66,5 +73,4 @@ export class ClockOutput {
     this.start += performance.now() - this.pausedAt;
     this.pausedAt = null;
   }
-  close() {}
 }

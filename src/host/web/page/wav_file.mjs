@@ -1,6 +1,8 @@
 // A WAV file of 16-bit mono PCM, as the native programs write it: the 44-byte
 // header, then the samples, little-endian.
 
+const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+
 export function wavFile(samples, rateHz) {
   const dataBytes = samples.length * 2;
   const view = new DataView(new ArrayBuffer(44 + dataBytes));
@@ -18,6 +20,10 @@ export function wavFile(samples, rateHz) {
   view.setUint16(34, 16, true);  // bits a sample
   text(36, 'data');
   view.setUint32(40, dataBytes, true);
-  samples.forEach((sample, i) => view.setInt16(44 + 2 * i, sample, true));
+  if (littleEndian) {
+    new Int16Array(view.buffer, 44, samples.length).set(samples); // a copy at once where the host's order is the file's
+  } else {
+    samples.forEach((sample, i) => view.setInt16(44 + 2 * i, sample, true));
+  }
   return new Uint8Array(view.buffer);
 }
