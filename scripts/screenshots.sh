@@ -8,5 +8,5 @@ set -euo pipefail
 out=$(realpath -m "${1:-$(dirname "$0")/../docs/screenshots}")
 dravel=$(realpath "${DRAVEL:-$(dirname "$0")/../build/dravel}")
 mkdir -p "$out"
-"$dravel" --headless --keys 36 --esc-at 11001 --snap 700:"$out/title.png" --snap 3000:"$out/scroller.png" \
+"$dravel" --headless --keys 36 --esc-at 11001 --snap 70:"$out/title.png" --snap 3000:"$out/scroller.png" \
   --snap 10400:"$out/phone_list.png" --snap 11000:"$out/credits.png" </dev/null >/dev/null
