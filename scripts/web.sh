@@ -5,6 +5,9 @@
 #   scripts/web.sh serve    builds it and serves it on http://127.0.0.1:8080/ (PORT=...)
 #   scripts/web.sh test     builds it and tests it in headless Chromium; exit status
 #                           77 when Chromium cannot be installed
+#   scripts/web.sh speed    builds it and times its unpaced show against the native
+#                           program's, by turns (ROUNDS=5; the native program is
+#                           build/dravel, as scripts/show.sh builds it, where it is)
 # Installs what is missing (Debian packages, and the test's npm packages as locked in
 # tests/web); without root or sudo it says what to install and stops. The data files,
 # the screen font and the icon come from a native build in build-web/native; the
@@ -15,9 +18,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 action=${1:-build}
 case $action in
-  build | serve | test) ;;
+  build | serve | test | speed) ;;
   *)
-    echo "usage: scripts/web.sh [build|serve|test]" >&2
+    echo "usage: scripts/web.sh [build|serve|test|speed]" >&2
     exit 2
     ;;
 esac
@@ -58,14 +61,19 @@ case $action in
     build_page
     exec node src/host/web/serve.mjs "$out/page" "${PORT:-8080}"
     ;;
-  test)
+  test | speed)
     build_page
     install_missing chromium || exit 77
     command -v npm >/dev/null || install_missing npm || exit 1
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-    node --test --test-reporter=spec tests/web/serve_test.mjs # the server alone
-    # The native build's snapshot and sound to compare the page with.
+    # The native build's program, to compare the page with.
     cmake --build "$out/native" --target dravel dravel-play -j "$jobs" >/dev/null
+    if [ "$action" = speed ]; then
+      native=build/dravel
+      [ -x "$native" ] || { native=$out/native/dravel; echo "(no build/dravel: against $native, built without a profile)"; }
+      exec node tests/web/page_speed.mjs "$native" "$out/native/data" "$out/page" "${ROUNDS:-5}"
+    fi
+    node --test --test-reporter=spec tests/web/serve_test.mjs # the server alone
     exec node tests/web/page_test.mjs "$out/native/dravel" "$out/native/data" "$out/page" "$out/screenshots"
     ;;
 esac

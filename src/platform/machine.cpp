@@ -407,12 +407,17 @@ std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
 }
 
 // The same port again with nothing in between, and the last read promised its
-// value until later: a polling loop. Its reads until the first that could see a
+// value until later: a polling loop, where the program waits (the host's idle call
+// comes here, when it asked for one). Its reads until the first that could see a
 // change (the value's, or the next event's, whichever is sooner) all give the same
 // value, so the clock goes on to that read, the end of the access during which the
 // change falls: the event is taken there, as a loop of reads would take it.
 std::uint32_t Bus::skip_polls(std::uint32_t most) {
-  const Machine& pc = static_cast<Machine&>(*this);
+  Machine& pc = static_cast<Machine&>(*this);
+  if (pc.host_wants_idle_ && pc.interrupt_depth_ == 0) {
+    pc.host_wants_idle_ = false;
+    pc.host_.idle(pc);
+  }
   const Ticks until = std::min(last_read_stable_until_, pc.scheduler_.earliest());
   if (!pc.shortcuts_ || until <= now_ || until == never) return 0;
   const auto skipped =

@@ -141,6 +141,9 @@ class Machine final : public Bus {
   }
   bool tracing() const { return tracing_; }
 
+  // Host::idle comes once, at the program's next wait in the foreground.
+  void call_host_when_idle() { host_wants_idle_ = true; }
+
   // The shortcuts: the idle skip of polling loops (the retrace wait's with it), the
   // timer interrupt taken without the general loops, and copies to the display
   // window moved in one go between events. Each is exact, so a run without them is
@@ -227,6 +230,7 @@ class Machine final : public Bus {
   // the services look at the flag.
   bool tracing_ = false;
   bool shortcuts_ = true;
+  bool host_wants_idle_ = false;
   void record(std::uint16_t port, std::uint8_t value, bool write);
   std::vector<PortAccess> trace_;
   std::vector<ServiceCall> service_trace_;

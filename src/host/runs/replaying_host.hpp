@@ -42,6 +42,9 @@ class ReplayingHost : public Host {
     if (is_live_) live_->text_output(cp437);
   }
   void mode_set(std::uint8_t mode) override;
+  void idle(Machine& pc) override {
+    if (is_live_) live_->idle(pc);
+  }
 
  private:
   void replay_retrace(std::uint64_t frame_number, Machine& pc);

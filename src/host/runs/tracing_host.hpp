@@ -39,6 +39,7 @@ class TracingHost : public Host {
   std::optional<KeyStroke> wait_key(Machine& pc) override { return front_end_.wait_key(pc); }
   void text_output(std::uint8_t cp437) override { front_end_.text_output(cp437); }
   void mode_set(std::uint8_t mode) override;
+  void idle(Machine& pc) override { front_end_.idle(pc); }
 
   // What answers a port, as the trace groups the writes.
   enum class Device : std::uint8_t {

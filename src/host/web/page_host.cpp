@@ -34,9 +34,16 @@ void PageHost::mode_set(std::uint8_t mode) {
   scenes_.mode_set(mode, frames_seen_);
 }
 
+// The sound is taken at every retrace, as every front end takes it; the stop waits
+// for the program's next wait, and the keys the page gave while the program stood
+// reach the port as it goes on.
 void PageHost::retrace(std::uint64_t frame_number, Machine& pc) {
   frames_seen_ = frame_number + 1;
   take_sound(pc);
+  pc.call_host_when_idle();
+}
+
+void PageHost::idle(Machine& pc) {
   stop_for_page(Stop::retrace);
   for (const KeyEvent& e : port_keys_) {
     const std::uint8_t code = e.key.scan_code & 0x7F;

@@ -12,10 +12,12 @@
 
 namespace dravel {
 
-// The show in a web page. The page drives the run: the program stops at every
-// retrace and whenever the BIOS waits for a key with none typed, and goes on when
-// the page resumes it, so the page decides how fast virtual time passes (by its
-// sound, or as fast as it can). Frames are composed when the page asks for the
+// The show in a web page. The page drives the run: the program stops once a frame,
+// at its first wait after the retrace, and whenever the BIOS waits for a key with
+// none typed, and goes on when the page resumes it, so the page decides how fast
+// virtual time passes (by its sound, or as fast as it can). The stops come where
+// the program's stack is shallow, in the few functions of a wait, which are all
+// Asyncify needs to unwind (see CMakeLists.txt). Frames are composed when the page asks for the
 // next one. Keys typed while the PC shows its text screen wait for the BIOS to ask
 // (int 16h), as typed-ahead keys do; in the graphics modes they reach the keyboard
 // port as make and break codes.
@@ -43,6 +45,7 @@ class PageHost : public Host {
   void present_frame(std::uint64_t frame_number, const Frame& frame) override;
   void retrace(std::uint64_t frame_number, Machine& pc) override;
   std::optional<KeyStroke> wait_key(Machine& pc) override;
+  void idle(Machine& pc) override;
   void text_output(std::uint8_t) override {}
   void mode_set(std::uint8_t mode) override;
 
