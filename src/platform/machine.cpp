@@ -377,13 +377,11 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
   last_read_port_ = -1;
   if (limit == 0 && port == Vga::input_status_1_port) return wait_for_status(mask, want);
-  std::uint8_t value = in8(port);
-  for (std::uint32_t made = 1; (value & mask) != want && (limit == 0 || made != limit);) {
+  for (std::uint32_t made = 0;;) {
     const LoopRead read = read_port(port, ChipAnswer{*this, port}, limit == 0 ? any_number_of_reads : limit - made);
-    value = read.value;
     made += read.reads;
+    if ((read.value & mask) == want || (limit != 0 && made == limit)) return read.value;
   }
-  return value;
 }
 
 // Input status 1 changes at every edge of every scan line, but a wait looks only
