@@ -29,13 +29,10 @@ void PageHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
 
 void PageHost::take_sound(Machine& pc) { pc.audio.render_until(pc.now(), sound_); }
 
-void PageHost::mode_set(std::uint8_t mode) {
-  graphics_ = mode != 0x03;
-  scenes_.mode_set(mode, frames_seen_);
-}
+void PageHost::mode_set(std::uint8_t mode) { graphics_ = mode != 0x03; }
 
-void PageHost::retrace(std::uint64_t frame_number, Machine& pc) {
-  frames_seen_ = frame_number + 1;
+void PageHost::retrace(std::uint64_t, Machine& pc) {
+  graphics_ = pc.vga.mode() != 0x03;  // also where the page takes over a replayed run
   take_sound(pc);
   stop_for_page(Stop::retrace);
   for (const KeyEvent& e : port_keys_) {
