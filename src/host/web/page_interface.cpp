@@ -18,7 +18,6 @@
 #include "host/runs/pc_keys.hpp"
 #include "host/runs/run_moment.hpp"
 #include "host/runs/scene_log.hpp"
-#include "host/runs/show_survey.hpp"
 #include "host/web/play_session.hpp"
 #include "host/web/show_session.hpp"
 
@@ -75,6 +74,8 @@ EMSCRIPTEN_KEEPALIVE void dravel_show_seek(double frame) {
   page.show = std::make_unique<ShowSession>(std::move(input), live_from);
 }
 
+EMSCRIPTEN_KEEPALIVE double dravel_show_live_from() { return double(page.show->live_from()); }
+
 // The link's text for `frame` of this run, and how many keys the run has had
 // (which the link's text changes with).
 EMSCRIPTEN_KEEPALIVE const char* dravel_show_moment(double frame) {
@@ -112,8 +113,14 @@ EMSCRIPTEN_KEEPALIVE double dravel_show_machine_frame() { return double(page.sho
 EMSCRIPTEN_KEEPALIVE const std::int16_t* dravel_show_sound() { return page.show->host().sound().data(); }
 EMSCRIPTEN_KEEPALIVE int dravel_show_sound_length() { return int(page.show->host().sound().size()); }
 
-// The scenes begun so far (0 to 4), and the name of the last one ("" before the first).
+// The scenes begun so far (0 to 4), the frames they began at (as a JSON array),
+// and the name of the last one ("" before the first).
 EMSCRIPTEN_KEEPALIVE int dravel_show_scene() { return int(page.show->scenes().scene_starts().size()); }
+EMSCRIPTEN_KEEPALIVE const char* dravel_show_scene_starts() {
+  std::string starts;
+  for (std::uint64_t start : page.show->scenes().scene_starts()) starts += (starts.empty() ? "" : ",") + std::to_string(start);
+  return hand_over('[' + starts + ']');
+}
 EMSCRIPTEN_KEEPALIVE const char* dravel_show_scene_name() {
   const std::size_t begun = page.show->scenes().scene_starts().size();
   return hand_over(begun == 0 || begun > scene_names.size() ? "" : std::string(scene_names[begun - 1]));
@@ -180,17 +187,6 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* dravel_show_memory_image(int view) {
 }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_dac() { return page.dac.data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_waves() { return page.waves.data(); }
-
-// The course of the whole run a link's input makes (its frame aside), replayed
-// headless: {"frames":N,"scene_starts":[...]}; empty for a text that is no link.
-EMSCRIPTEN_KEEPALIVE const char* dravel_survey(const char* link) {
-  auto parsed = parse_moment(link);
-  if (!std::holds_alternative<RunMoment>(parsed)) return hand_over("");
-  const ShowSurvey survey = survey_show(ShowSession::machine_config(), std::get<RunMoment>(parsed).input);
-  std::string starts;
-  for (std::uint64_t start : survey.scene_starts) starts += (starts.empty() ? "" : ",") + std::to_string(start);
-  return hand_over("{\"frames\":" + std::to_string(survey.frames) + ",\"scene_starts\":[" + starts + "]}");
-}
 
 // --- Keys ---
 

@@ -27,6 +27,7 @@ void type_command_line(Machine& pc) {
 
 ShowSession::ShowSession(RunInput input, std::uint64_t live_from)
     : input_(std::move(input)),
+      live_from_(live_from),
       replay_(input_, &host_, live_from, true,
               [this](std::uint64_t, Machine& pc, const ReplayingHost&) { playing_.follow(read_player_data(pc)); }),
       pc_(std::make_unique<Machine>(machine_config(), replay_)) {

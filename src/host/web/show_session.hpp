@@ -46,6 +46,8 @@ class ShowSession {
   Machine& machine() { return *pc_; }
   const std::optional<End>& end() const { return end_; }
   const RunInput& input() const { return input_; }
+  // The first frame the page sees, those before it replayed (0 for none).
+  std::uint64_t live_from() const { return live_from_; }
   // The scenes begun so far, in the replay too.
   const SceneLog& scenes() const { return replay_.scenes(); }
 
@@ -60,6 +62,7 @@ class ShowSession {
 
   PageHost host_;
   RunInput input_;
+  std::uint64_t live_from_;
   ReplayingHost replay_;
   std::unique_ptr<Machine> pc_;
   std::optional<End> end_;
