@@ -143,6 +143,7 @@ export class ShowPage {
       this.stepping = false;
     }
     this.showFrame();
+    this.describe();
   }
 
   setSlowdown(factor) {
@@ -156,9 +157,13 @@ export class ShowPage {
 
   get paused() { return this.pauses.has('paused') || this.pauses.has('held'); }
 
-  // The frame on the screen now, and the link to it.
+  // The frame on the screen now, and the link to it. A frame is the state at its
+  // retrace, before the keys sent there; the end of a run comes after those of
+  // its last frame, so its link names the frame after.
   get frameOnScreen() {
-    return this.view.pictureShown ? this.run.frameNumber : this.run.machineFrame;
+    const run = this.run;
+    if (run.ended) return run.machineFrame + 1;
+    return this.view.pictureShown ? run.frameNumber : run.machineFrame;
   }
 
   linkToNow() {
@@ -226,6 +231,7 @@ export class ShowPage {
     this.run.key(stroke, pressed);
     if (pressed && this.run.stop === Stop.keyWait) this.step(); // the key it waited for
     if (pressed) {
+      this.linkProblem = ''; // read by now
       this.unpause('held');
       this.unpause('paused');
       this.unpause('player');
@@ -378,7 +384,7 @@ export class ShowPage {
     let summary = `The show ended with status ${run.status}`;
     if (run.endMessage) summary += ` (${run.endMessage})`;
     summary += '.';
-    if (run.liveFrom > run.machineFrame) summary += ` It ends at frame ${run.machineFrame}, before frame ${run.liveFrom}.`;
+    if (run.liveFrom > run.machineFrame + 1) summary += ` It ends at frame ${run.machineFrame}, before frame ${run.liveFrom}.`;
     if (this.fast && this.fastSince) {
       const frames = run.machineFrame - this.fastSince.frame;
       const paused = this.pausedTotal - this.fastSince.pausedTotal;

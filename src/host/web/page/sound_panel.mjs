@@ -107,7 +107,7 @@ export class SoundPanel {
     setText(this.where, `Order ${p.order} of ${p.song_length}: pattern ${p.pattern}, row ${p.row}`);
     const rows = [];
     for (let r = p.row - rowsAround; r <= p.row + rowsAround; r++) {
-      const cells = r < 0 || r > 63 ? ['', '', '', '', ''] : [String(r).padStart(2, '0'), ...p.rows[r]];
+      const cells = r < 0 || r > 63 ? Array(5).fill('\u00a0') : [String(r).padStart(2, '0'), ...p.rows[r]];
       rows.push(element('tr', { className: r === p.row ? 'playing' : '' }, ...cells.map((cell) => element('td', {}, cell))));
     }
     this.rows.replaceChildren(...rows);
