@@ -353,9 +353,10 @@ try {
       await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
       await page.$eval('#inspector-button', (button) => button.click());
       await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
-      // At the desktop's size as seen, the inspector's column scrolling by itself;
-      // on the phone the whole page, the inspector under the screen.
-      await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`), fullPage: size.startsWith('phone') });
+      // As seen: on the desktop the inspector beside the screen, on the phone
+      // scrolled to, under the screen.
+      if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
+      await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
       check(`the inspector in the ${scene} (${size}) shows no error`, errors.length === 0, errors.join('; '));
       await page.close();
     }
