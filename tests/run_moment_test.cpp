@@ -17,7 +17,8 @@ namespace {
 RunMoment moment_of(const std::variant<RunMoment, std::string>& parsed) {
   if (const std::string* error = std::get_if<std::string>(&parsed)) ADD_FAILURE() << *error;
   const RunMoment* moment = std::get_if<RunMoment>(&parsed);
-  return moment ? *moment : RunMoment{};
+  RunMoment none;
+  return moment ? *moment : none;
 }
 
 TEST(RunMoment, TheInputBeforeTheFrameGoesAndComesBack) {

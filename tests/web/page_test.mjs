@@ -357,6 +357,8 @@ try {
       // scrolled to, under the screen.
       if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
       await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
+      check(`with the inspector open in the ${scene} (${size}) the page does not scroll sideways`,
+        await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
       check(`the inspector in the ${scene} (${size}) shows no error`, errors.length === 0, errors.join('; '));
       await page.close();
     }
