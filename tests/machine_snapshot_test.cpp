@@ -35,6 +35,12 @@ TEST(MachineSnapshot, ThePlayerAsTheShowRunsIt) {
       ++rows_checked;
     }
     if (frame == 3000) {
+      // A machine first seen here (after a seek) tells the same row inside a pattern.
+      PlayingRow first_seen;
+      first_seen.follow(player);
+      if (player.row_pointer % 1024 != 0) {
+        EXPECT_EQ(first_seen.row_pointer, playing.row_pointer);
+      }
       take_snapshot(m, frame, playing, waves, s);
       m.power_off(0, "enough");
     }

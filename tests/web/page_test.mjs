@@ -4,7 +4,7 @@
 // (reported, not judged). Exit status 1 when a check failed. Screenshots of the
 // page at 1280 x 900 and on a 390 x 844 touch screen go to SCREENSHOT_DIR.
 
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -17,6 +17,9 @@ const [dravel, dataDirectory, pageDirectory, screenshots] = process.argv.slice(2
 const dravelPlay = join(dravel, '..', 'dravel-play');
 const module = join(dataDirectory, 'Dravel.005');
 const snapFrame = 2400;
+const linkFrame = 10000;
+// A frame of each scene for the inspector's screenshots.
+const sceneFrames = [['title', 1200], ['scroller', 3000], ['phone-list', linkFrame], ['credits', 11000]];
 const restoredScreen = 'C:\\DRAVEL>dravel\n' + '\n'.repeat(24);
 const longestWait = 120_000;
 const desktop = { width: 1280, height: 900 };
@@ -175,6 +178,25 @@ async function linkBytes(page, selector) {
   return Buffer.from(bytes, 'base64');
 }
 
+// The picture's canvas: whether it is shown, and its RGBA bytes.
+const pictureOnPage = (page) => page.$eval('#picture', (c) => {
+  const bytes = c.getContext('2d').getImageData(0, 0, 320, 400).data;
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return { hidden: c.hidden, pixels: btoa(text) };
+});
+
+// Whether the picture on the page is the native snapshot's; '' when it is, else
+// where it differs.
+async function pictureDifference(page, snapshotFile) {
+  const canvas = await pictureOnPage(page);
+  const native = pngPixels(readFileSync(snapshotFile));
+  if (canvas.hidden) return 'the picture is hidden';
+  if (native.width !== 320 || native.height !== 400) return `the snapshot is ${native.width} x ${native.height}`;
+  const difference = firstDifference(Buffer.from(canvas.pixels, 'base64'), native.rgba);
+  return difference === -1 ? '' : `first difference at byte ${difference}`;
+}
+
 // The dialogue answered from the keyboard (Sound Blaster, 25 kHz), until the title
 // scene begins.
 async function answerDialogue(page) {
@@ -191,12 +213,14 @@ const recordStatuses = (page) => page.evaluate(() => {
 });
 
 try {
-  // The native runs to compare with: the same keys; one with Esc at the snapshot's
-  // frame, one to the end.
+  // The native runs to compare with: the same keys; one with Esc in the frame after
+  // the snapshot's (a key typed while the page shows frame N reaches the PC at the
+  // next retrace, as the window's keys do, so in the scroller, which reads the port
+  // after each retrace, it ends the show where --esc-at N+1 does), one to the end.
   const snapFile = join(work, 'native.png');
   const wavFile = join(work, 'native.wav');
   const wholeWavFile = join(work, 'whole.wav');
-  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame),
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame + 1),
     '--snap', `${snapFrame}:${snapFile}`, '--wav', wavFile], { stdio: 'pipe' });
   execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
   const wholeSound = wavSamples(readFileSync(wholeWavFile));
@@ -206,18 +230,9 @@ try {
     await page.focus('#screen');
     await page.keyboard.type('36');
     await waitForStatus(page, new RegExp(`^Held at frame ${snapFrame}`));
-    const canvas = await page.$eval('#picture', (c) => {
-      const bytes = c.getContext('2d').getImageData(0, 0, 320, 400).data;
-      let text = '';
-      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      return { hidden: c.hidden, pixels: btoa(text) };
-    });
-    const native = pngPixels(readFileSync(snapFile));
-    const shown = Buffer.from(canvas.pixels, 'base64');
-    check(`frame ${snapFrame} is on the page`, !canvas.hidden);
-    const pixelDifference = firstDifference(shown, native.rgba);
-    check(`frame ${snapFrame}'s pixels equal the native snapshot's`, native.width === 320 && native.height === 400 &&
-      pixelDifference === -1, `first difference at byte ${pixelDifference}`);
+    check(`frame ${snapFrame} is on the page`, !(await pictureOnPage(page)).hidden);
+    const difference = await pictureDifference(page, snapFile);
+    check(`frame ${snapFrame}'s pixels equal the native snapshot's`, difference === '', difference);
 
     await page.keyboard.down('Escape');
     await waitForStatus(page, /^The show ended/);
@@ -238,8 +253,117 @@ try {
     const soundDifference = firstDifference(pageSound, nativeSound);
     check(`the sound's ${nativeSound.length} samples equal the native run's`, soundDifference === -1,
       `${pageSound.length} samples, first difference at ${soundDifference}`);
+    // The link of the frame on screen after the end carries the Esc, and opening
+    // it shows the end again.
+    await page.click('#copy-link');
+    const endLink = await page.$eval('#moment-link', (a) => a.href);
+    check('the link after an Esc carries it', new RegExp(`#keys=36&sent=${snapFrame + 1}:01:1b&frame=\\d+$`).test(endLink),
+      endLink);
     check('the console shows no error (held run)', errors.length === 0, errors.join('; '));
     await page.close();
+    const ended = await openPage(endLink.slice(origin.length + 1));
+    await waitForStatus(ended.page, /^The show ended with status 0\./);
+    check('a link to after an Esc shows the end of the show', await ended.page.$eval('#text-screen-text',
+      (e) => e.textContent) === restoredScreen);
+    check('the console shows no error (link after Esc)', ended.errors.length === 0, ended.errors.join('; '));
+    await ended.page.close();
+  }
+
+  {
+    // The link to a moment replays to its frame and holds there: the native
+    // snapshot's pixels; F1 opens the inspector on it, whose scene is the native
+    // run's, and whose time controls and seeks work.
+    const linkSnap = join(work, 'link.png');
+    const headless = spawnSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
+      '--snap', `${linkFrame}:${linkSnap}`], { encoding: 'utf8' });
+    const phoneListStart = /(\d+) \(phone list/.exec(headless.stderr)?.[1];
+    const { page, errors } = await openPage(`#keys=36&frame=${linkFrame}`);
+    await waitForStatus(page, new RegExp(`^Held at frame ${linkFrame}:`));
+    const difference = await pictureDifference(page, linkSnap);
+    check(`the link #keys=36&frame=${linkFrame} shows the native snapshot's pixels`, difference === '', difference);
+
+    await page.focus('#screen');
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => !document.getElementById('inspector').hidden &&
+      /^Frame \d+ of \d+/.test(document.querySelector('#inspector-show .state p').textContent));
+    const inspector = await page.$eval('#inspector', (e) => ({
+      headings: [...e.querySelectorAll('h3')].map((h) => h.textContent),
+      state: [...e.querySelectorAll('.state p')].map((p) => p.textContent),
+      channels: e.querySelectorAll('.channel').length,
+      patternRows: e.querySelectorAll('.pattern tbody tr').length,
+      playingRow: e.querySelector('.pattern tr.playing')?.textContent ?? '',
+      fields: e.querySelectorAll('.fields dt').length,
+      device: e.querySelector('#inspector-sound p').textContent,
+      marks: e.querySelectorAll('.scene-mark').length,
+      focus: document.activeElement.id,
+    }));
+    check('F1 opens the inspector with its panels', inspector.headings.join() === 'Display,Sound' &&
+      inspector.channels === 4 && inspector.patternRows === 11 && inspector.playingRow !== '' && inspector.fields > 5 &&
+      inspector.marks === 4 && inspector.device === 'Device: the Sound Blaster at 220h (DSP write port 22Ch)' &&
+      inspector.focus === 'screen', JSON.stringify(inspector));
+    check("the inspector's state is the held frame's, its scene the native run's",
+      inspector.state[0].startsWith(`Frame ${linkFrame} of `) && inspector.state[1] === 'Time: paused' &&
+      inspector.state[2] === `Scene: phone list (scene 3 of 4, from frame ${phoneListStart})`, JSON.stringify(inspector.state));
+    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-inspector-link.png') });
+
+    const inspectedFrame = () => page.$eval('#inspector .state p', (p) => Number(/^Frame (\d+)/.exec(p.textContent)[1]));
+    await page.click('#inspector-show .time-buttons button:nth-of-type(2)'); // one frame
+    await page.waitForFunction((frame) => document.querySelector('#inspector .state p').textContent.startsWith(`Frame ${frame} `),
+      {}, linkFrame + 1);
+    check('one frame goes one frame on, paused', (await shownFrame(page)) === linkFrame + 1 &&
+      (await statusText(page)).startsWith(`Paused at frame ${linkFrame + 1}`), await statusText(page));
+    await page.click('#inspector-show .play'); // play
+    await pause(500);
+    await page.click('#inspector-show .play'); // pause
+    await pause(300); // the inspector's next look
+    const playedTo = await inspectedFrame();
+    check('play goes on and pause stops', playedTo > linkFrame + 10 && (await shownFrame(page)) === playedTo,
+      `${playedTo}, ${await shownFrame(page)}`);
+
+    // A seek by replay from the inspector, paused there: the native snapshot again.
+    await page.type('.go-to input', String(snapFrame));
+    await page.click('.go-to button');
+    await page.waitForFunction((frame) => document.querySelector('#inspector .state p').textContent.startsWith(`Frame ${frame} `),
+      {}, snapFrame);
+    const sought = await pictureDifference(page, snapFile);
+    check(`the inspector's seek to frame ${snapFrame} shows the native snapshot's pixels, paused`, sought === '' &&
+      (await statusText(page)).startsWith(`Paused at frame ${snapFrame}`), sought || await statusText(page));
+    await page.click('#copy-link');
+    check('the link copied is of the frame on screen', (await page.$eval('#moment-link', (a) => a.href)).endsWith(
+      `#keys=36&frame=${snapFrame}`), await page.$eval('#moment-link', (a) => a.href));
+    await page.keyboard.press('F1');
+    check('F1 closes the inspector', await page.$eval('#inspector', (e) => e.hidden));
+    check('the console shows no error (link and inspector)', errors.length === 0, errors.join('; '));
+    await page.close();
+  }
+
+  {
+    // A link that names no moment: said on the status line, and the page works.
+    const { page, errors } = await openPage('#keys=36&frame=ten');
+    check('a malformed link is told', (await statusText(page)).startsWith(
+      "The link names no moment of the show: frame: 'ten' is not a frame number."), await statusText(page));
+    await answerDialogue(page);
+    check('after a malformed link the show runs from the dialogue', true);
+    check('the console shows no error (malformed link)', errors.length === 0, errors.join('; '));
+    await page.close();
+  }
+
+  for (const [scene, frame] of sceneFrames) {
+    // The inspector in each scene, at both sizes, for a person to look at.
+    for (const [size, viewport] of [['desktop-1280x900', desktop], ['phone-390x844', phone]]) {
+      const { page, errors } = await openPage(`#keys=36&frame=${frame}`, { viewport });
+      await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
+      await page.$eval('#inspector-button', (button) => button.click());
+      await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+      // As seen: on the desktop the inspector beside the screen, on the phone
+      // scrolled to, under the screen.
+      if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
+      await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
+      check(`with the inspector open in the ${scene} (${size}) the page does not scroll sideways`,
+        await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+      check(`the inspector in the ${scene} (${size}) shows no error`, errors.length === 0, errors.join('; '));
+      await page.close();
+    }
   }
 
   {

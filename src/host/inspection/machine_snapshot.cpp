@@ -9,6 +9,8 @@
 namespace dravel {
 namespace {
 
+constexpr std::uint16_t row_bytes = 16;  // four channels of four bytes
+
 std::uint32_t linear(std::uint16_t segment, std::uint32_t offset) { return ((std::uint32_t{segment} << 4) + offset) & 0xFFFFF; }
 
 void draw_strip(const Machine& pc, std::uint16_t block, std::uint16_t length, WaveStrip& strip) {
@@ -42,6 +44,15 @@ PlayerData read_player_data(const Machine& pc) {
 }
 
 void PlayingRow::follow(const PlayerData& player) {
+  if (!seen) {
+    seen = true;
+    queued_row_pointer = player.row_pointer;
+    queued_order_position = player.order_position;
+    const bool inside_pattern = player.row_pointer % pattern_bytes != 0;
+    row_pointer = inside_pattern ? std::uint16_t(player.row_pointer - row_bytes) : player.row_pointer;
+    order_position = player.order_position;
+    return;
+  }
   if (player.row_pointer == queued_row_pointer && player.order_position == queued_order_position) return;
   row_pointer = queued_row_pointer;
   order_position = queued_order_position;

@@ -52,7 +52,11 @@ struct MachineSnapshot {
 
 // The playing row is the one queued before the sequencer's last decode: a row
 // lasts longer than a frame, so the retraces see every change of the queued row.
+// A machine first seen mid-song (after a seek) plays the row before the queued
+// one, as far as one can tell: inside a pattern that is so, at its first row it
+// would be the end of the pattern before, which is taken as the queued row itself.
 struct PlayingRow {
+  bool seen = false;
   std::uint16_t queued_row_pointer = 0, queued_order_position = 0;
   std::uint16_t row_pointer = 0, order_position = 0;
   void follow(const PlayerData& player);

@@ -29,22 +29,15 @@ void PageHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
 
 void PageHost::take_sound(Machine& pc) { pc.audio.render_until(pc.now(), sound_); }
 
-void PageHost::mode_set(std::uint8_t mode) {
-  graphics_ = mode != 0x03;
-  scenes_.mode_set(mode, frames_seen_);
-}
+void PageHost::mode_set(std::uint8_t mode) { graphics_ = mode != 0x03; }
 
-// The sound is taken at every retrace, as every front end takes it; the stop waits
-// for the program's next wait, and the keys the page gave while the program stood
-// reach the port as it goes on.
-void PageHost::retrace(std::uint64_t frame_number, Machine& pc) {
-  frames_seen_ = frame_number + 1;
+// At every retrace the sound is taken, as every front end takes it, and the keys
+// the page gave while the program stood reach the port, as the window's do (a run
+// replayed for a seek or a link sends them there too); the stop itself waits for
+// the program's next wait.
+void PageHost::retrace(std::uint64_t, Machine& pc) {
+  graphics_ = pc.vga.mode() != 0x03;  // also where the page takes over a replayed run
   take_sound(pc);
-  pc.call_host_when_idle();
-}
-
-void PageHost::idle(Machine& pc) {
-  stop_for_page(Stop::retrace);
   for (const KeyEvent& e : port_keys_) {
     const std::uint8_t code = e.key.scan_code & 0x7F;
     if (e.pressed) {
@@ -56,7 +49,10 @@ void PageHost::idle(Machine& pc) {
     }
   }
   port_keys_.clear();
+  pc.call_host_when_idle();
 }
+
+void PageHost::idle(Machine&) { stop_for_page(Stop::retrace); }
 
 std::optional<KeyStroke> PageHost::wait_key(Machine&) {
   while (typed_.empty()) stop_for_page(Stop::key_wait);

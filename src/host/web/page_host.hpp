@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "host/runs/scene_log.hpp"
 #include "platform/frame.hpp"
 #include "platform/host.hpp"
 
@@ -35,8 +34,6 @@ class PageHost : public Host {
   std::uint64_t frame_number() const { return frame_number_; }
   // The sound of the run so far, 48 kHz mono.
   const std::vector<std::int16_t>& sound() const { return sound_; }
-  // The scenes begun so far, in the show's order.
-  const SceneLog& scenes() const { return scenes_; }
 
   // Sound up to the machine's present (also for the end of the run).
   void take_sound(Machine& pc);
@@ -65,9 +62,7 @@ class PageHost : public Host {
   std::bitset<128> held_at_port_;       // makes sent, whose breaks are still to come
   std::vector<std::uint8_t> frame_rgba_ = std::vector<std::uint8_t>(Frame::width * Frame::height * 4);
   std::uint64_t frame_number_ = 0;
-  std::uint64_t frames_seen_ = 0;  // retraces so far: the frame being scanned out
   std::vector<std::int16_t> sound_;
-  SceneLog scenes_;
 };
 
 }  // namespace dravel

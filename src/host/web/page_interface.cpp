@@ -3,14 +3,20 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "host/inspection/memory_image.hpp"
+#include "host/inspection/snapshot_json.hpp"
 #include "host/terminal/cp437.hpp"
 #include "host/runs/pc_keys.hpp"
+#include "host/runs/run_moment.hpp"
 #include "host/runs/scene_log.hpp"
 #include "host/web/play_session.hpp"
 #include "host/web/show_session.hpp"
@@ -24,6 +30,10 @@ struct PageContext {
   std::unique_ptr<PlaySession> play;
   std::vector<std::int16_t> song;
   std::string text;  // the last string handed to the page
+  // The inspector's arrays, from the last snapshot.
+  std::vector<std::uint32_t> memory_image = std::vector<std::uint32_t>(memory_image_width * memory_image_largest_rows);
+  std::array<std::uint8_t, 3 * 256> dac{};
+  std::array<std::uint8_t, 4 * 2 * WaveStrip::columns> waves{};
 };
 
 PageContext page;
@@ -41,6 +51,39 @@ extern "C" {
 
 // A new run; the previous one, if any, is dropped.
 EMSCRIPTEN_KEEPALIVE void dravel_show_new() { page.show = std::make_unique<ShowSession>(); }
+
+// A new run that replays the moment of a link (run_moment.hpp) from power-on and is
+// the page's from that frame on; started by dravel_show_start, its first stop is
+// that frame's retrace. Returns what is wrong with the link, empty when it names a
+// moment; the run there was stays as it is then.
+EMSCRIPTEN_KEEPALIVE const char* dravel_show_open(const char* link) {
+  auto parsed = parse_moment(link);
+  if (std::string* error = std::get_if<std::string>(&parsed)) return hand_over(*error);
+  RunMoment& moment = std::get<RunMoment>(parsed);
+  const std::uint64_t live_from = std::max<std::uint64_t>(moment.frame, 1);  // past the dialogue
+  moment.input.forget_from(live_from);
+  page.show = std::make_unique<ShowSession>(std::move(moment.input), live_from);
+  return hand_over("");
+}
+
+// A new run that makes this one's frame again, as dravel_show_open does.
+EMSCRIPTEN_KEEPALIVE void dravel_show_seek(double frame) {
+  RunInput input = page.show->input();
+  const std::uint64_t live_from = frame > 1 ? std::uint64_t(frame) : 1;
+  input.forget_from(live_from);
+  page.show = std::make_unique<ShowSession>(std::move(input), live_from);
+}
+
+EMSCRIPTEN_KEEPALIVE double dravel_show_live_from() { return double(page.show->live_from()); }
+
+// The link's text for `frame` of this run, and how many keys the run has had
+// (which the link's text changes with).
+EMSCRIPTEN_KEEPALIVE const char* dravel_show_moment(double frame) {
+  return hand_over(moment_text(page.show->input(), frame > 0 ? std::uint64_t(frame) : 0));
+}
+EMSCRIPTEN_KEEPALIVE int dravel_show_keys_given() {
+  return int(page.show->input().waited_keys().size() + page.show->input().sent_keys().size());
+}
 
 // Starts the program. It returns at the first stop; Module.resume() goes on to the
 // next (dravel_show_stop says which).
@@ -70,10 +113,16 @@ EMSCRIPTEN_KEEPALIVE double dravel_show_machine_frame() { return double(page.sho
 EMSCRIPTEN_KEEPALIVE const std::int16_t* dravel_show_sound() { return page.show->host().sound().data(); }
 EMSCRIPTEN_KEEPALIVE int dravel_show_sound_length() { return int(page.show->host().sound().size()); }
 
-// The scenes begun so far (0 to 4), and the name of the last one ("" before the first).
-EMSCRIPTEN_KEEPALIVE int dravel_show_scene() { return int(page.show->host().scenes().scene_starts().size()); }
+// The scenes begun so far (0 to 4), the frames they began at (as a JSON array),
+// and the name of the last one ("" before the first).
+EMSCRIPTEN_KEEPALIVE int dravel_show_scene() { return int(page.show->scenes().scene_starts().size()); }
+EMSCRIPTEN_KEEPALIVE const char* dravel_show_scene_starts() {
+  std::string starts;
+  for (std::uint64_t start : page.show->scenes().scene_starts()) starts += (starts.empty() ? "" : ",") + std::to_string(start);
+  return hand_over('[' + starts + ']');
+}
 EMSCRIPTEN_KEEPALIVE const char* dravel_show_scene_name() {
-  const std::size_t begun = page.show->host().scenes().scene_starts().size();
+  const std::size_t begun = page.show->scenes().scene_starts().size();
   return hand_over(begun == 0 || begun > scene_names.size() ? "" : std::string(scene_names[begun - 1]));
 }
 
@@ -103,6 +152,41 @@ EMSCRIPTEN_KEEPALIVE const char* dravel_show_text_utf8() {
   }
   return hand_over(text);
 }
+
+// --- The inspector ---
+
+// A snapshot of the machine now (at a stop), decoded (snapshot_json.hpp). Its
+// arrays follow: display memory drawn in `view` (memory_image.hpp) as RGBA, 320
+// pixels a row; the DAC's 256 entries as red, green, blue (0 to 63); each
+// channel's wave strip as 256 lowest bytes, then 256 highest. Each is valid until
+// the next snapshot.
+EMSCRIPTEN_KEEPALIVE const char* dravel_show_inspect() {
+  const MachineSnapshot& s = page.show->inspect();
+  for (std::size_t i = 0; i < s.dac.size(); ++i) {
+    page.dac[3 * i] = s.dac[i].red;
+    page.dac[3 * i + 1] = s.dac[i].green;
+    page.dac[3 * i + 2] = s.dac[i].blue;
+  }
+  std::uint8_t* wave = page.waves.data();
+  for (const WaveStrip& strip : s.waves) {
+    wave = std::copy(strip.low.begin(), strip.low.end(), wave);
+    wave = std::copy(strip.high.begin(), strip.high.end(), wave);
+  }
+  return hand_over(snapshot_json(s));
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* dravel_show_memory_image(int view) {
+  const MachineSnapshot& s = page.show->snapshot();
+  std::array<std::uint32_t, 256> rgba{};  // the bytes R, G, B, A in memory
+  for (std::size_t i = 0; i < rgba.size(); ++i) {
+    rgba[i] = 0xFF000000u | std::uint32_t(dac_8bit(s.dac[i].blue)) << 16 | std::uint32_t(dac_8bit(s.dac[i].green)) << 8 |
+              dac_8bit(s.dac[i].red);
+  }
+  draw_memory_image(s, MemoryView(std::clamp(view, 0, int(memory_view_names.size()) - 1)), rgba, page.memory_image.data());
+  return page.memory_image.data();
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_dac() { return page.dac.data(); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_waves() { return page.waves.data(); }
 
 // --- Keys ---
 

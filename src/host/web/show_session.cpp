@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "host/inspection/machine_snapshot.hpp"
 #include "host/runs/exit_status.hpp"
@@ -11,12 +12,6 @@ namespace dravel {
 namespace {
 
 constexpr std::string_view dos_prompt = "C:\\DRAVEL>dravel";
-
-MachineConfig page_machine() {
-  MachineConfig config;
-  config.data_directory = "/data";
-  return config;
-}
 
 // What DOS leaves on the screen when it starts the program: the command line. The
 // bytes go straight into text memory, which costs no virtual time, so the run stays
@@ -30,9 +25,21 @@ void type_command_line(Machine& pc) {
 
 }  // namespace
 
-ShowSession::ShowSession() : pc_(std::make_unique<Machine>(page_machine(), host_)) {
-  pc_->audio.enable(true);
+ShowSession::ShowSession(RunInput input, std::uint64_t live_from)
+    : input_(std::move(input)),
+      live_from_(live_from),
+      replay_(input_, &host_, live_from, true,
+              [this](std::uint64_t, Machine& pc, const ReplayingHost&) { playing_.follow(read_player_data(pc)); }),
+      pc_(std::make_unique<Machine>(machine_config(), replay_)) {
+  // A replay is silent; the sound starts where the run is the page's.
+  if (live_from == 0) pc_->audio.enable(true);
   type_command_line(*pc_);
+}
+
+MachineConfig ShowSession::machine_config() {
+  MachineConfig config;
+  config.data_directory = "/data";
+  return config;
 }
 
 void ShowSession::run() {
@@ -46,6 +53,13 @@ void ShowSession::run() {
 ShowSession::Question ShowSession::question() const {
   if (host_.stop() != PageHost::Stop::key_wait || host_.graphics()) return Question::none;
   return read_player_data(*pc_).OutputDevice == 0 ? Question::device : Question::rate;
+}
+
+const MachineSnapshot& ShowSession::inspect() {
+  playing_.follow(read_player_data(*pc_));  // at a retrace, before the run's own look at it
+  take_snapshot(*pc_, pc_->frame_number(), playing_, waves_seen_, *snapshot_);
+  snapshot_->scene_starts = replay_.scenes().scene_starts();
+  return *snapshot_;
 }
 
 ShowSession::End ShowSession::run_program() {

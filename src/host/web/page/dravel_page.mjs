@@ -2,6 +2,7 @@
 // service worker that keeps the page for when the network is off.
 
 import createDravel from './dravel.mjs';
+import { Inspector } from './inspector.mjs';
 import { PageAudio } from './page_audio.mjs';
 import { PcKeyBar } from './pc_key_bar.mjs';
 import { PlayerPanel } from './player_panel.mjs';
@@ -42,8 +43,28 @@ async function start() {
     },
     { unpaced: address.has('unpaced'), holdAt: hold === null ? undefined : Number(hold) },
   );
-  show.begin();
+  // The page's address may name a moment of the show (#keys=36&frame=10000).
+  const openAddress = () => {
+    const link = location.hash.slice(1); // as written: the C++ side reads its %-escapes
+    if (link) {
+      show.openLink(link);
+    } else if (!show.run) {
+      show.begin();
+    }
+  };
+  openAddress();
+  window.addEventListener('hashchange', openAddress);
   byId('screen').focus({ preventScroll: true });
+  byId('copy-link').addEventListener('click', () => copyLink(show.linkToNow()));
+
+  new Inspector(show, {
+    layout: byId('show'),
+    section: byId('inspector'),
+    button: byId('inspector-button'),
+    show: byId('inspector-show'),
+    display: byId('inspector-display'),
+    sound: byId('inspector-sound'),
+  });
 
   new PlayerPanel(audio, {
     file: byId('module-file'),
@@ -56,6 +77,20 @@ async function start() {
     status: byId('player-status'),
     info: byId('module-info'),
   });
+}
+
+// The link to the frame on the screen: shown under the button, and copied where
+// the browser allows it.
+function copyLink(link) {
+  const shown = byId('moment-link');
+  shown.href = link;
+  shown.textContent = link;
+  shown.hidden = false;
+  const button = byId('copy-link');
+  navigator.clipboard?.writeText(link).then(
+    () => (button.textContent = 'Link copied: copy again'),
+    () => (button.textContent = 'Copy the link to this frame (select it below)'),
+  );
 }
 
 start().catch((error) => {

@@ -6,6 +6,7 @@
 // the loader made of it, then { samples, wav }, the song as floats for the sound
 // card and as a WAV file, or { error } when no Sound Blaster answered.
 
+import { withString } from './c_string.mjs';
 import createDravel from './dravel.mjs';
 import { sampleRate } from './page_audio.mjs';
 import { wavFile } from './wav_file.mjs';
@@ -18,16 +19,6 @@ const starting = createDravel().then((dravel) => {
 // A name the PC's DOS can open, from the file's own.
 function dosName(name) {
   return name.replace(/[^A-Za-z0-9._-]/g, '_').slice(0, 100) || 'module';
-}
-
-// `use` called with `text` as a C string.
-function withString(dravel, text, use) {
-  const pointer = dravel.allocateUTF8(text);
-  try {
-    return use(pointer);
-  } finally {
-    dravel._free(pointer);
-  }
 }
 
 function render(dravel, { request, name, bytes, device, rate }) {

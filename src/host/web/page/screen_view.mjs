@@ -53,6 +53,8 @@ export class ScreenView {
     return this.monitor.requestFullscreen({ navigationUI: 'hide' });
   }
 
+  get pictureShown() { return !this.pictureCanvas.hidden; }
+
   showPicture(shown) {
     this.pictureCanvas.hidden = !shown;
     this.textCanvas.hidden = shown;

@@ -5,8 +5,12 @@
 // run's sound to download and an offer to run it again.
 //
 // The run pauses while the tab is hidden, while the module player plays (the page
-// is heard one at a time) and, when the page's address asks for it (&hold=2400),
-// at a frame until the next key; ?unpaced starts it as fast as it goes.
+// is heard one at a time), when the inspector's time controls pause it and, when
+// the page's address asks for it (&hold=2400), at a frame until the next key;
+// ?unpaced starts it as fast as it goes. The inspector also slows it down (1/2,
+// 1/4, silent) and sends it to any frame: a new run replays the input so far from
+// power-on to there. A link to a moment (#keys=36&frame=10000, ShowRun.open) opens
+// the same way and holds at its frame.
 
 import { sampleRate } from './page_audio.mjs';
 import { keyFor, keyStroke } from './pc_keyboard.mjs';
@@ -27,13 +31,17 @@ export class ShowPage {
     this.textScreen = textScreen;
     this.keyBar = keyBar;
     this.elements = elements;
+    this.options = options;
     this.fast = options.unpaced;
     this.holdAt = options.holdAt;
+    this.linkProblem = '';
     this.card = null; // the sound card, once open; it paces the run while it plays
     this.openingCard = false;
     this.soundProblem = '';
     this.run = null;
-    this.pauses = new Set(); // 'hidden', 'held', 'player'
+    this.pauses = new Set(); // 'hidden', 'held', 'player', 'paused' (the inspector's)
+    this.slowdown = 1; // 2 or 4: slow motion, silent
+    this.stepping = false;
     this.pausedSince = null;
     this.pausedTotal = 0; // ms, left out of a fast run's time
     this.frameFresh = false;
@@ -67,9 +75,37 @@ export class ShowPage {
 
   // A new run from DOS's start.
   begin() {
+    this.linkProblem = '';
+    this.unpause('paused');
+    this.start(new ShowRun(this.dravel), this.options.holdAt);
+  }
+
+  // A new run to the moment a link names, held there; a link that names none is
+  // told on the status line, and the run there was goes on (or one begins).
+  openLink(link) {
+    const { run, error } = ShowRun.open(this.dravel, link);
+    if (error) {
+      if (!this.run) this.begin();
+      this.linkProblem = `The link names no moment of the show: ${error}.`;
+      this.describe();
+      return;
+    }
+    this.linkProblem = '';
+    this.unpause('paused');
+    this.start(run, run.liveFrom);
+  }
+
+  // The same run again at `frame`, paused there if it was paused.
+  seek(frame) {
+    if (!this.run) return;
+    this.start(this.run.seek(frame), undefined);
+  }
+
+  start(run, holdAt) {
     this.card?.drop();
-    this.run = new ShowRun(this.dravel);
-    this.clock = new ClockOutput(); // paces the run until the card plays
+    this.run = run;
+    this.holdAt = holdAt;
+    this.clock = new ClockOutput(this.slowdown); // paces the run until the card plays
     if (this.pauses.size > 0) this.clock.pause();
     this.soundTaken = 0; // the run's sound sent to the card or passed over, in samples
     this.fastSince = null;
@@ -81,6 +117,57 @@ export class ShowPage {
     this.unpause('player');
     this.step();
     this.continue();
+  }
+
+  // The inspector's time controls: pause and play, one frame further (paused
+  // after), and slow motion (1, 2 or 4: the run at 1/2 or 1/4 of its speed,
+  // silent).
+  setPaused(paused) {
+    if (paused) {
+      this.pause('paused');
+    } else {
+      this.unpause('held');
+      this.unpause('paused');
+    }
+  }
+
+  stepFrame() {
+    const run = this.run;
+    if (!run || run.ended || run.stop !== Stop.retrace) return;
+    this.pause('paused');
+    this.unpause('held');
+    this.stepping = true;
+    try {
+      this.step();
+    } finally {
+      this.stepping = false;
+    }
+    this.showFrame();
+    this.describe();
+  }
+
+  setSlowdown(factor) {
+    if (factor === this.slowdown) return;
+    this.slowdown = factor;
+    this.clock.setSlowdown(factor);
+    if (factor > 1) this.card?.drop();
+    this.describe();
+    this.continue();
+  }
+
+  get paused() { return this.pauses.has('paused') || this.pauses.has('held'); }
+
+  // The frame on the screen now, and the link to it. A frame is the state at its
+  // retrace, before the keys sent there; the end of a run comes after those of
+  // its last frame, so its link names the frame after.
+  get frameOnScreen() {
+    const run = this.run;
+    if (run.ended) return run.machineFrame + 1;
+    return this.view.pictureShown ? run.frameNumber : run.machineFrame;
+  }
+
+  linkToNow() {
+    return `${location.origin}${location.pathname}#${this.run.moment(this.frameOnScreen)}`;
   }
 
   // As fast as it goes (silent), or paced by the sound, from where the run is.
@@ -144,7 +231,9 @@ export class ShowPage {
     this.run.key(stroke, pressed);
     if (pressed && this.run.stop === Stop.keyWait) this.step(); // the key it waited for
     if (pressed) {
+      this.linkProblem = ''; // read by now
       this.unpause('held');
+      this.unpause('paused');
       this.unpause('player');
     }
     this.continue();
@@ -184,8 +273,9 @@ export class ShowPage {
     }
   }
 
-  // What paces the run: the card while it plays, else the host's clock.
-  get pace() { return this.card?.playing ? this.card : this.clock; }
+  // What paces the run: the card while it plays, else the host's clock (slow
+  // motion is always the clock's).
+  get pace() { return this.slowdown === 1 && this.card?.playing ? this.card : this.clock; }
 
   runPaced() {
     if (this.ticking) return;
@@ -208,8 +298,9 @@ export class ShowPage {
   // One stop further, and what the stop shows.
   step() {
     const run = this.run;
-    const nextFrame = run.machineFrame + 1;
-    run.wantNextFrame(!this.fast || nextFrame === this.holdAt || performance.now() - this.lastShownFrameAt >= fastShownFrameMs);
+    const nextFrame = Math.max(run.machineFrame + 1, run.liveFrom);
+    run.wantNextFrame(!this.fast || this.stepping || nextFrame === this.holdAt ||
+      performance.now() - this.lastShownFrameAt >= fastShownFrameMs);
     const before = run.frameNumber;
     let stop;
     try {
@@ -239,10 +330,12 @@ export class ShowPage {
     }
   }
 
-  // The sound of the step to the card, or passed over while fast.
+  // The sound of the step to the card, or passed over while fast or slow.
   takeSound() {
-    if (this.fast) {
-      this.soundTaken = this.run.soundLength;
+    if (this.fast || this.slowdown > 1) {
+      const length = this.run.soundLength;
+      if (!this.fast) this.clock.pass(length - this.soundTaken);
+      this.soundTaken = length;
       return;
     }
     const pcm = this.run.soundSince(this.soundTaken);
@@ -263,7 +356,8 @@ export class ShowPage {
     const run = this.run;
     if (!run || run.ended) return;
     const [pause] = this.pauses;
-    let text = pause ? pausedStatus(pause, run, this.holdAt) : runningStatus(run, this.fast);
+    let text = pause ? pausedStatus(pause, run, this.holdAt) : runningStatus(run, this.fast, this.slowdown);
+    if (this.linkProblem) text = `${this.linkProblem} ${text}`;
     if (this.soundProblem) text += ` ${this.soundProblem}`;
     this.status(text);
     const question = run.stop === Stop.keyWait ? run.question : Question.none;
@@ -290,6 +384,7 @@ export class ShowPage {
     let summary = `The show ended with status ${run.status}`;
     if (run.endMessage) summary += ` (${run.endMessage})`;
     summary += '.';
+    if (run.liveFrom > run.machineFrame + 1) summary += ` It ends at frame ${run.machineFrame}, before frame ${run.liveFrom}.`;
     if (this.fast && this.fastSince) {
       const frames = run.machineFrame - this.fastSince.frame;
       const paused = this.pausedTotal - this.fastSince.pausedTotal;

@@ -1,5 +1,6 @@
 // One run of the show on the virtual PC, through the page's C interface.
 
+import { withString } from './c_string.mjs';
 import { sampleRate } from './page_audio.mjs';
 import { wavFile } from './wav_file.mjs';
 
@@ -9,13 +10,37 @@ export const Question = Object.freeze({ none: 0, device: 1, rate: 2 });
 
 const frameBytes = 320 * 400 * 4;
 const textBytes = 80 * 25 * 2;
+const memoryImageWidth = 320;
+const dacBytes = 256 * 3;
+const waveColumns = 256;
 
 export class ShowRun {
-  constructor(dravel) {
+  // A run from power-on; the C side keeps one run, so a new one ends the last.
+  constructor(dravel, liveFrom = 0) {
     this.dravel = dravel;
     this.started = false;
-    dravel._dravel_show_new();
+    this.liveFrom = liveFrom; // its first frame the page sees, the ones before replayed
+    if (liveFrom === 0) dravel._dravel_show_new();
   }
+
+  // A run that replays to the moment a link names (keys=36&frame=10000) and holds
+  // there: { run } or { error } (in words; the run there was goes on).
+  static open(dravel, link) {
+    const error = dravel.UTF8ToString(withString(dravel, link, (text) => dravel._dravel_show_open(text)));
+    if (error) return { error };
+    return { run: new ShowRun(dravel, dravel._dravel_show_live_from()) };
+  }
+
+  // A run that makes this one's `frame` again and goes on from there.
+  seek(frame) {
+    this.dravel._dravel_show_seek(frame);
+    return new ShowRun(this.dravel, this.dravel._dravel_show_live_from());
+  }
+
+  // The link's text for `frame` of this run (run_moment.hpp), and the count of
+  // keys the run has had, which the text changes with.
+  moment(frame) { return this.dravel.UTF8ToString(this.dravel._dravel_show_moment(frame)); }
+  get keysGiven() { return this.dravel._dravel_show_keys_given(); }
 
   // Runs the program to its next stop (a retrace, a key wait or the end).
   next() {
@@ -63,4 +88,15 @@ export class ShowRun {
   textCells() { return new Uint8Array(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_text_screen(), textBytes); }
   get cursor() { return this.dravel._dravel_show_cursor(); }
   text() { return this.dravel.UTF8ToString(this.dravel._dravel_show_text_utf8()); }
+
+  // The machine now, decoded for the inspector (snapshot_json.hpp), and the
+  // snapshot's arrays: views valid until the next call in.
+  inspect() { return JSON.parse(this.dravel.UTF8ToString(this.dravel._dravel_show_inspect())); }
+  memoryImage(view, rows) {
+    const pointer = this.dravel._dravel_show_memory_image(view);
+    return new Uint8ClampedArray(this.dravel.HEAPU8.buffer, pointer, memoryImageWidth * rows * 4);
+  }
+  dac() { return new Uint8Array(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_dac(), dacBytes); }
+  // Channel c's lowest bytes at c * 512, its highest at c * 512 + 256.
+  waves() { return new Uint8Array(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_waves(), 4 * 2 * waveColumns); }
 }

@@ -49,24 +49,33 @@ export class SoundOutput {
   }
 }
 
-// The same pacing by the host's clock, for when no card plays.
+// The same pacing by the host's clock, for when no card plays, and for slow motion:
+// the run at 1/2 or 1/4 of its speed.
 export class ClockOutput {
-  constructor() {
+  constructor(slowdown = 1) {
     this.sent = 0;
+    this.slowdown = slowdown;
     this.start = performance.now();
     this.pausedAt = null;
   }
 
-  play(pcm) { this.sent += pcm.length; }
+  play(pcm) { this.pass(pcm.length); }
+  // Samples that count without being heard.
+  pass(samples) { this.sent += samples; }
   // Behind by more than a moment (the PC waited for a key, or ran as fast as it
   // goes), the clocks are aligned again rather than caught up.
   get queued() {
     const now = this.pausedAt ?? performance.now();
-    const queued = this.sent - ((now - this.start) / 1000) * sampleRate;
+    const queued = this.sent - ((now - this.start) / 1000 / this.slowdown) * sampleRate;
     if (queued >= -slackSamples) return queued;
-    this.start = now - (this.sent / sampleRate) * 1000;
+    this.align(now);
     return 0;
   }
+  setSlowdown(factor) {
+    this.slowdown = factor;
+    this.align(this.pausedAt ?? performance.now());
+  }
+  align(now) { this.start = now - (this.sent / sampleRate) * 1000 * this.slowdown; }
   pause() { this.pausedAt ??= performance.now(); }
   resume() {
     if (this.pausedAt === null) return;

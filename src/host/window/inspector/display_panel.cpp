@@ -7,24 +7,21 @@
 #include <cstdio>
 
 #include "host/inspection/machine_snapshot.hpp"
+#include "host/inspection/memory_image.hpp"
 #include "host/inspection/vga_register_fields.hpp"
 
 namespace dravel {
 namespace {
 
-constexpr int image_width = 320;
-constexpr int largest_rows = (4 * Vga::plane_size / 4 + 79) / 80;  // every plane offset at 80 a line
+constexpr int image_width = memory_image_width;
+constexpr int largest_rows = memory_image_largest_rows;
 constexpr float swatch_pixels = 11;
 
 std::uint32_t argb(const Vga::DacEntry& e) {
-  const auto widen = [](std::uint8_t six) { return std::uint32_t(six << 2 | six >> 4); };
-  return 0xFF000000u | widen(e.red) << 16 | widen(e.green) << 8 | widen(e.blue);
+  return 0xFF000000u | std::uint32_t(dac_8bit(e.red)) << 16 | std::uint32_t(dac_8bit(e.green)) << 8 | dac_8bit(e.blue);
 }
 
-ImU32 imgui_colour(const Vga::DacEntry& e) {
-  const auto widen = [](std::uint8_t six) { return unsigned(six << 2 | six >> 4); };
-  return IM_COL32(widen(e.red), widen(e.green), widen(e.blue), 255);
-}
+ImU32 imgui_colour(const Vga::DacEntry& e) { return IM_COL32(dac_8bit(e.red), dac_8bit(e.green), dac_8bit(e.blue), 255); }
 
 void register_table(const char* id, const std::vector<VgaRegister>& registers) {
   if (!ImGui::BeginTable(id, 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) return;
@@ -104,28 +101,10 @@ void DisplayPanel::draw_palette(const MachineSnapshot& s) {
 }
 
 void DisplayPanel::update_image(const MachineSnapshot& s) {
-  const auto plane = [&](int p) { return &s.planes[std::size_t(p) * Vga::plane_size]; };
   std::array<std::uint32_t, 256> colours{};
   for (int i = 0; i < 256; ++i) colours[i] = argb(s.dac[i]);
-  std::uint32_t* out = pixels_.data();
-  switch (view_) {
-    case View::chain4:
-      // The CPU's window in mode 13h: offset o is plane o & 3 at o & ~3.
-      image_rows_ = (Vga::plane_size + image_width - 1) / image_width;
-      for (std::uint32_t o = 0; o < Vga::plane_size; ++o) out[o] = colours[plane(o & 3)[o & ~3u]];
-      break;
-    case View::planes_as_scanned:
-      // Unchained byte addressing: offset o is four pixels, planes 0 to 3.
-      image_rows_ = largest_rows;
-      for (std::uint32_t o = 0; o < Vga::plane_size; ++o)
-        for (int p = 0; p < 4; ++p) out[4 * o + p] = colours[plane(p)[o]];
-      break;
-    default: {
-      const std::uint8_t* bytes = plane(int(view_) - int(View::plane0));
-      image_rows_ = (Vga::plane_size + image_width - 1) / image_width;
-      for (std::uint32_t o = 0; o < Vga::plane_size; ++o) out[o] = colours[bytes[o]];
-    }
-  }
+  image_rows_ = memory_image_rows(view_);
+  draw_memory_image(s, view_, colours, pixels_.data());
   SDL_Rect area{0, 0, image_width, image_rows_};
   SDL_UpdateTexture(image_, &area, pixels_.data(), image_width * 4);
   image_frame_ = s.frame;
@@ -133,17 +112,14 @@ void DisplayPanel::update_image(const MachineSnapshot& s) {
 }
 
 void DisplayPanel::draw_memory(const MachineSnapshot& s) {
-  const bool unchained = !(s.sequencer[0x04] & 0x08);
-  if (!view_chosen_) view_ = unchained ? View::planes_as_scanned : View::chain4;
-  static constexpr const char* names[] = {"chain 4: the CPU's window in mode 13h", "the four planes, scanned unchained",
-                                          "plane 0", "plane 1", "plane 2", "plane 3"};
+  if (!view_chosen_) view_ = scanned_view(s);
   int chosen = int(view_);
   // One image pixel a dot at text scale 1, and so with the text.
   const float k = scale_;
   const float shown_width = float(image_width) * k + ImGui::GetStyle().ScrollbarSize + 4 * k;
   ImGui::SetNextItemWidth(shown_width);
-  if (ImGui::Combo("##view", &chosen, names, IM_ARRAYSIZE(names))) {
-    view_ = View(chosen);
+  if (ImGui::Combo("##view", &chosen, memory_view_names.data(), int(memory_view_names.size()))) {
+    view_ = MemoryView(chosen);
     view_chosen_ = true;
   }
   if (!image_) return;
@@ -151,7 +127,7 @@ void DisplayPanel::draw_memory(const MachineSnapshot& s) {
 
   // Both scanned views put CRTC address a at line a / (2 x Offset): 80 a line.
   const CrtcScan scan = crtc_scan(s);
-  const bool marks = view_ == View::chain4 || view_ == View::planes_as_scanned;
+  const bool marks = view_ == MemoryView::chain4 || view_ == MemoryView::planes_as_scanned;
   ImGui::TextColored(ImVec4(1, 0.85f, 0.2f, 1), "from the start address %04Xh", s.latched_start);
   ImGui::SameLine();
   ImGui::TextColored(ImVec4(0.3f, 0.9f, 1, 1), " below the split");
@@ -163,7 +139,7 @@ void DisplayPanel::draw_memory(const MachineSnapshot& s) {
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const unsigned x = unsigned(std::clamp((mouse.x - origin.x) / k, 0.f, float(image_width - 1)));
     const unsigned y = unsigned(std::max(0.f, (mouse.y - origin.y) / k));
-    if (view_ == View::planes_as_scanned)
+    if (view_ == MemoryView::planes_as_scanned)
       ImGui::SetTooltip("offset %04Xh, plane %u (line %u)", (y * 80 + x / 4) & 0xFFFF, x % 4, y);
     else
       ImGui::SetTooltip("offset %04Xh", (y * image_width + x) & 0xFFFF);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/inspection/memory_image.hpp"
 #include "platform/vga.hpp"
 
 struct SDL_Renderer;
@@ -29,7 +30,6 @@ class DisplayPanel {
   void draw(const MachineSnapshot& snapshot, float scale);
 
  private:
-  enum class View { chain4, planes_as_scanned, plane0, plane1, plane2, plane3 };
   void draw_palette(const MachineSnapshot& s);
   void draw_memory(const MachineSnapshot& s);
   void update_image(const MachineSnapshot& s);
@@ -39,10 +39,10 @@ class DisplayPanel {
   SDL_Texture* image_ = nullptr;
   std::vector<std::uint32_t> pixels_;
   int image_rows_ = 0;
-  View view_ = View::planes_as_scanned;
+  MemoryView view_ = MemoryView::planes_as_scanned;
   bool view_chosen_ = false;  // until then it follows the mode
   std::uint64_t image_frame_ = ~0ull;
-  View image_view_ = View::chain4;
+  MemoryView image_view_ = MemoryView::chain4;
   std::array<Vga::DacEntry, 256> previous_dac_{};
   std::array<Vga::DacEntry, 256> shown_dac_{};
   std::uint64_t dac_frame_ = ~0ull;
