@@ -73,7 +73,7 @@ case $action in
       [ -x "$native" ] || { native=$out/native/dravel; echo "(no build/dravel: against $native, built without a profile)"; }
       exec node tests/web/page_speed.mjs "$native" "$out/native/data" "$out/page" "${ROUNDS:-5}"
     fi
-    node --test --test-reporter=spec tests/web/serve_test.mjs # the server alone
+    node --test tests/web/serve_test.mjs # the server alone
     exec node tests/web/page_test.mjs "$out/native/dravel" "$out/native/data" "$out/page" "$out/screenshots"
     ;;
 esac
