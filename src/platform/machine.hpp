@@ -140,6 +140,8 @@ class Machine final : public Bus {
     service_trace_.clear();
   }
   bool tracing() const { return tracing_; }
+  const std::vector<PortAccess>& trace() const { return trace_; }
+  const std::vector<ServiceCall>& service_trace() const { return service_trace_; }
 
   // Host::idle comes once, at the program's next wait in the foreground.
   void call_host_when_idle() { host_wants_idle_ = true; }
@@ -150,8 +152,6 @@ class Machine final : public Bus {
   // the same, only slower: every read of a polling loop made, every word moved
   // alone. On at power-on; off for the tests that hold a run to that.
   void set_shortcuts(bool on) { shortcuts_ = on; }
-  const std::vector<PortAccess>& trace() const { return trace_; }
-  const std::vector<ServiceCall>& service_trace() const { return service_trace_; }
 
   const MachineConfig& config() const { return config_; }
   Host& host() { return host_; }

@@ -56,16 +56,15 @@ class Vga {
   void write_port(std::uint16_t port, std::uint8_t value, Ticks now);
   // Until when a read of `port` keeps giving what it gives at `now` (now: no promise).
   Ticks stable_until(std::uint16_t port, Ticks now) const;
-  // A read of input status 1: when, what it gives and until when that holds.
+  // A read of input status 1: what it gives and until when that holds.
   struct StatusRead {
-    Ticks at;
     std::uint8_t status;
     Ticks stable_until;
   };
-  // Input status 1 read at `now`: its value and until when that holds, from one look at the beam.
+  // Input status 1 read at `now`, from one look at the beam.
   static StatusRead read_status(Ticks now) {
     const Beam beam = beam_at(now);
-    return {now, status_at(beam), next_edge(beam)};
+    return {status_at(beam), next_edge(beam)};
   }
   // Until when the bits of input status 1 in `mask` keep the value they have at
   // `now`: the next edge while display enable is among them, else the retrace's next

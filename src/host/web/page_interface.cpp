@@ -53,9 +53,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void dravel_show_new() { page.show = std::make_unique<ShowSession>(); }
 
 // A new run that replays the moment of a link (run_moment.hpp) from power-on and is
-// the page's from that frame on; started by dravel_show_start, its first stop is
-// that frame's retrace. Returns what is wrong with the link, empty when it names a
-// moment; the run there was stays as it is then.
+// the page's from that frame on; started by dravel_show_start, its first stop is in
+// that frame, just after its retrace. Returns what is wrong with the link, empty
+// when it names a moment; the run there was stays as it is then.
 EMSCRIPTEN_KEEPALIVE const char* dravel_show_open(const char* link) {
   auto parsed = parse_moment(link);
   if (std::string* error = std::get_if<std::string>(&parsed)) return hand_over(*error);
