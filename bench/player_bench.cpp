@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/runs/module_playback.hpp"
 #include "module_builder.hpp"
 #include "temp_directory.hpp"
-#include "host/runs/module_playback.hpp"
 
 namespace dravel {
 namespace {
@@ -78,7 +78,8 @@ void render(benchmark::State& state, Device device, bool with_start_up) {
 }
 
 BENCHMARK_CAPTURE(render, lpt1_25khz, Device{SoundOutput::lpt1, 25}, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(render, sound_blaster_25khz, Device{SoundOutput::sound_blaster, 25}, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, sound_blaster_25khz, Device{SoundOutput::sound_blaster, 25}, false)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, speaker_7khz, Device{SoundOutput::speaker, 7}, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, sound_blaster_25khz_with_start_up, Device{SoundOutput::sound_blaster, 25}, true)
     ->Unit(benchmark::kMillisecond);

@@ -135,8 +135,10 @@ ModuleBuilder speed_changes() {
     for (int row = 0; row < rows; ++row) {
       for (int ch = 1; ch < channels; ++ch)
         m.cell(p, row, ch) = {middle_note(row * 3 + ch * 4 + p), std::uint8_t(1 + (row + ch) % 4), 0, 0};
-      if (row % 8 == 0) m.cell(p, row, 0) = {middle_note(row + p), 1, 0xF, speeds[(row / 8 + p) % 8]};
-      else m.cell(p, row, 0) = {middle_note(row * 2 + p), 1, 0, 0};
+      if (row % 8 == 0)
+        m.cell(p, row, 0) = {middle_note(row + p), 1, 0xF, speeds[(row / 8 + p) % 8]};
+      else
+        m.cell(p, row, 0) = {middle_note(row * 2 + p), 1, 0, 0};
     }
   for (int p = 1; p < 4; p += 2) m.cell(p, 31, 3).effect = 0xD;
   set_orders(m, 4, 16);

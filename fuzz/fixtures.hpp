@@ -23,8 +23,8 @@ inline Bytes tiny_module(int records = 31, std::uint8_t patterns = 2, std::uint8
   m.fifteen_samples = records != 31;
   const auto sample = [](std::uint16_t length_words, std::uint8_t volume, std::uint16_t loop_start_words,
                          std::uint16_t loop_length_words) {
-    testing::ModuleSample s{.volume = volume, .loop_start_words = loop_start_words,
-                            .loop_length_words = loop_length_words};
+    testing::ModuleSample s{
+        .volume = volume, .loop_start_words = loop_start_words, .loop_length_words = loop_length_words};
     for (std::size_t i = 0; i < length_words * 2u; ++i) s.data.push_back(std::int8_t(i * 37));
     return s;
   };

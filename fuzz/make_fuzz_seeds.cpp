@@ -97,18 +97,21 @@ void show_seeds(const fs::path& dir, const std::array<std::optional<Bytes>, 4>& 
     write(dir / (name + "_lpt1"), prefixed({show_run_byte0(f, 0, 0), show_run_byte1(8, false)}, files[f]));
     write(dir / (name + "_blaster_esc"), prefixed({show_run_byte0(f, 2, 5), show_run_byte1(12, true)}, files[f]));
     if (generated[f])
-      write(dir / (name + "_generated_speaker"), prefixed({show_run_byte0(f, 3, 0), show_run_byte1(16, false)}, *generated[f]));
+      write(dir / (name + "_generated_speaker"),
+            prefixed({show_run_byte0(f, 3, 0), show_run_byte1(16, false)}, *generated[f]));
   }
   write(dir / "text_font_short", prefixed({show_run_byte0(2, 0, 3), show_run_byte1(4, false)}, cut(files[2], 100)));
-  write(dir / "module_truncated", prefixed({show_run_byte0(3, 1, 2), show_run_byte1(4, false)}, cut(files[3], 1084 + 1500)));
-  write(dir / "picture_truncated", prefixed({show_run_byte0(1, 0, 1), show_run_byte1(4, false)}, cut(files[1], files[1].size() / 2)));
+  write(dir / "module_truncated",
+        prefixed({show_run_byte0(3, 1, 2), show_run_byte1(4, false)}, cut(files[3], 1084 + 1500)));
+  write(dir / "picture_truncated",
+        prefixed({show_run_byte0(1, 0, 1), show_run_byte1(4, false)}, cut(files[1], files[1].size() / 2)));
 }
 
 // Programs for the bus: a divisor byte, then operations of three bytes (see
 // shortcuts_fuzz.cpp), one of each kind and a few mixes.
 void shortcuts_seeds(const fs::path& dir) {
-  write(dir / "each_operation", {47, 0, 0, 0, 1, 0, 0, 2, 2, 0x80, 3, 0, 0, 0, 3, 8, 0, 4, 4, 1, 5, 1, 2, 3,
-                                 6, 1, 4, 7, 28, 9, 8, 1, 0, 9, 0, 0, 3, 8, 0, 9, 1, 0, 1, 1, 0});
+  write(dir / "each_operation", {47, 0, 0, 0, 1, 0,  0, 2, 2, 0x80, 3, 0, 0, 0, 3, 8, 0, 4, 4, 1, 5, 1, 2,
+                                 3,  6, 1, 4, 7, 28, 9, 8, 1, 0,    9, 0, 0, 3, 8, 0, 9, 1, 0, 1, 1, 0});
   write(dir / "dsp_reset_then_answer", {32, 4, 4, 1, 4, 4, 0, 2, 3, 0xFF, 0xAA, 40, 2, 3, 0xFF, 0xAA, 255});
   write(dir / "keys_while_polling", {100, 7, 1, 3, 7, 0x81, 9, 2, 1, 0xFF, 0x01, 200, 1, 1, 0, 8, 40, 0});
   write(dir / "retrace_waits", {64, 3, 8, 0, 3, 0, 0, 3, 8, 0, 3, 8, 0, 1, 0, 0, 1, 1, 0, 6, 2, 200});

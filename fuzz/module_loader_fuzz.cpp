@@ -74,7 +74,9 @@ Layout layout_of(File file) {
   return l;
 }
 
-std::uint8_t* block_bytes(Machine& pc, std::uint16_t segment) { return pc.memory.data() + (std::uint32_t{segment} << 4); }
+std::uint8_t* block_bytes(Machine& pc, std::uint16_t segment) {
+  return pc.memory.data() + (std::uint32_t{segment} << 4);
+}
 
 // The header buffer has a 31-sample module's layout whichever kind the file is.
 void check_header(const PlayerData& player, File file, const Layout& l) {
@@ -192,8 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(player.module_loaded == (result == 0 ? 1 : 0));
   const Layout layout = layout_of(file);
   if (file.size() >= header_bytes) check_header(player, file, layout);
-  if (!layout.whole) check(result == module_damaged);
-  else if (samples_fit(player, free_before)) check(result == 0);
+  if (!layout.whole)
+    check(result == module_damaged);
+  else if (samples_fit(player, free_before))
+    check(result == 0);
   if (result == module_damaged) {
     check(pc.dos.arena().blocks_in_use() == blocks_before);
   } else {

@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const Run with = run(data, size, true);
     const Run without = run(data, size, false);
-    if (with.seen != without.seen || !testing::first_difference(with.ports.accesses(), without.ports.accesses()).empty())
+    if (with.seen != without.seen ||
+        !testing::first_difference(with.ports.accesses(), without.ports.accesses()).empty())
       std::abort();
   } catch (const PowerOff&) {
     // An interrupt's handler cannot power off; nothing here asks to.

@@ -15,8 +15,8 @@ struct ShowRun {
   std::size_t replaced_file = 0;  // index into show_file_names
   char device_key = '1';          // the dialogue's two answers
   char rate_key = '1';
-  std::uint32_t frames = 0;       // how long the run lasts: 1 to 16 frames
-  bool ends_with_esc = false;     // Esc at the last frame, else the host powers off
+  std::uint32_t frames = 0;    // how long the run lasts: 1 to 16 frames
+  bool ends_with_esc = false;  // Esc at the last frame, else the host powers off
 };
 
 inline constexpr std::size_t show_input_header = 2;

@@ -109,10 +109,8 @@ TEST(AudioPath, GentleLowPass) {
 TEST(AudioPath, PcmRoundsToTheNearestWithHalvesAwayFromZero) {
   const float below_half = std::nextafter(0.5f, 0.0f);  // 0.49999997
   const std::pair<float, std::int16_t> cases[] = {
-      {0.0f, 0},          {below_half, 0},        {-below_half, 0},    {0.5f, 1},
-      {-0.5f, -1},        {1.4999999f, 1},        {2.5f, 3},           {-2.5f, -3},
-      {32766.5f, 32767},  {32767.4f, 32767},      {1e6f, 32767},       {-32767.5f, -32768},
-      {-1e6f, -32768},
+      {0.0f, 0},   {below_half, 0},   {-below_half, 0},  {0.5f, 1},     {-0.5f, -1},         {1.4999999f, 1}, {2.5f, 3},
+      {-2.5f, -3}, {32766.5f, 32767}, {32767.4f, 32767}, {1e6f, 32767}, {-32767.5f, -32768}, {-1e6f, -32768},
   };
   for (const auto& [level, sample] : cases) EXPECT_EQ(AudioPath::pcm_sample(level), sample) << level;
 }
@@ -194,11 +192,13 @@ TEST(AudioPath, ScheduledChangesSoundTheSameHoweverPulled) {
     const Ticks until = ticks_per_second / 5;
     for (Ticks t = 0; t < until; t += ticks_per_second / 7'000) {
       audio.set_level(one_shot, 0, t);
-      audio.schedule_level(one_shot, 32767, t + std::uniform_int_distribution<Ticks>(0, ticks_per_second / 5'000)(random));
+      audio.schedule_level(one_shot, 32767,
+                           t + std::uniform_int_distribution<Ticks>(0, ticks_per_second / 5'000)(random));
       if (random() % 3 == 0) audio.set_level(dac, AudioPath::dac_level(std::uint8_t(random())), t + 1);
       // Pulls within one host period and over several.
       if (pull_often && pulls() % 4 == 0)
-        audio.render_until(t + 1 - std::uniform_int_distribution<Ticks>(0, std::min(t, ticks_per_second / 2'000))(pulls), pcm);
+        audio.render_until(
+            t + 1 - std::uniform_int_distribution<Ticks>(0, std::min(t, ticks_per_second / 2'000))(pulls), pcm);
     }
     audio.render_until(until, pcm);
     return pcm;

@@ -20,7 +20,7 @@ TEST(AudioRing, FillsWrapsAndRefusesOverflow) {
   EXPECT_EQ(out, (std::vector<std::int16_t>{1, 2, 3, 4}));
   EXPECT_EQ(ring.push(std::span(in).subspan(5)), 5u);  // wraps around the end
   EXPECT_EQ(ring.size(), 6u);
-  EXPECT_EQ(ring.push(in), 2u);                        // only what fits
+  EXPECT_EQ(ring.push(in), 2u);  // only what fits
   std::vector<std::int16_t> all(12);
   EXPECT_EQ(ring.pop(all), 8u);
   EXPECT_EQ(std::vector<std::int16_t>(all.begin(), all.begin() + 8),

@@ -14,15 +14,14 @@
 namespace dravel {
 namespace {
 
-const std::string device_menu =
-    "DRAVEL Ver 1.01 - 09/29/91 - VGA\r\n" + std::string(texts::credit_line) + "\r\n" +
-    std::string(78, '\xC4') + "\r\n" +
-    "Select Sound Device :\r\n"
-    "   1. Soundplayer/Covox at Lpt1    (Silence if no SoundPlayer)\r\n"
-    "   2. Soundplayer/Covox at Lpt2\r\n"
-    "   3. SoundBlaster\r\n"
-    "   4. Internal Honker\r\n"
-    "Your Choise :";
+const std::string device_menu = "DRAVEL Ver 1.01 - 09/29/91 - VGA\r\n" + std::string(texts::credit_line) + "\r\n" +
+                                std::string(78, '\xC4') + "\r\n" +
+                                "Select Sound Device :\r\n"
+                                "   1. Soundplayer/Covox at Lpt1    (Silence if no SoundPlayer)\r\n"
+                                "   2. Soundplayer/Covox at Lpt2\r\n"
+                                "   3. SoundBlaster\r\n"
+                                "   4. Internal Honker\r\n"
+                                "Your Choise :";
 
 const std::string speed_menu =
     "\r\n\r\nSelect Sound Speed :\r\n"
@@ -34,7 +33,7 @@ const std::string speed_menu =
     "   6. 25 Khz, For Mega-Fast Computers\r\n"
     "\r\nYour Choise :";
 
-constexpr KeyStroke f1{0x3B, 0};    // no character code
+constexpr KeyStroke f1{0x3B, 0};  // no character code
 constexpr KeyStroke up{0x48, 0};
 constexpr KeyStroke esc{0x01, 0x1B};
 
@@ -82,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"other_keys_ignored",
                      0x378,
                      0x278,
-                     {key('0'), key('5'), key('a'), esc, f1, up, key('3'), key('0'), key('7'), key('x'), f1,
-                      key('5')},
+                     {key('0'), key('5'), key('a'), esc, f1, up, key('3'), key('0'), key('7'), key('x'), f1, key('5')},
                      1,
                      20,
                      true,

@@ -172,8 +172,7 @@ TEST_F(DisplayFixture, TitleFadeDimsEntryFifteenThenBlacksOutAllButEntryZero) {
   std::vector<std::uint8_t> entry15;
   host.on_retrace = [&](std::uint64_t, Machine& m) {
     const Vga::DacEntry e = m.vga.dac(15);
-    if (e.red == e.green && e.green == e.blue && (entry15.empty() || entry15.back() != e.red))
-      entry15.push_back(e.red);
+    if (e.red == e.green && e.green == e.blue && (entry15.empty() || entry15.back() != e.red)) entry15.push_back(e.red);
   };
   const std::uint64_t start = pc.frame_number();
   fade_title_scene(pc);

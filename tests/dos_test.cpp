@@ -49,8 +49,8 @@ TEST_F(DosFixture, OpenRefusesAnythingOutsideTheDataDirectory) {
     const char* name;
     std::uint16_t error;
   } cases[] = {
-      {"../outside.bin", 2}, {"sub/inner.bin", 2}, {"sub\\inner.bin", 2}, {"C:DATA.BIN", 2},
-      {"..", 2},             {"", 2},              {"missing.bin", 2},    {"sub", 5},
+      {"../outside.bin", 2}, {"sub/inner.bin", 2}, {"sub\\inner.bin", 2}, {"C:DATA.BIN", 2}, {"..", 2}, {"", 2},
+      {"missing.bin", 2},    {"sub", 5},
   };
   for (const Case& c : cases) {
     const Registers r = open(c.name);
@@ -110,8 +110,10 @@ TEST_F(DosFixture, SeekCountsFromTheStartTheCurrentPositionOrTheEnd) {
   for (const Case& c : cases) {
     call({.ax = 0x4200, .bx = handle, .cx = 0, .dx = 3});  // each case from position 3
     const auto offset = std::uint32_t(c.offset);
-    const Registers r = call({.ax = std::uint16_t(0x4200 | c.method), .bx = handle,
-                              .cx = std::uint16_t(offset >> 16), .dx = std::uint16_t(offset)});
+    const Registers r = call({.ax = std::uint16_t(0x4200 | c.method),
+                              .bx = handle,
+                              .cx = std::uint16_t(offset >> 16),
+                              .dx = std::uint16_t(offset)});
     ASSERT_FALSE(r.carry) << int(c.method) << " " << c.offset;
     EXPECT_EQ(std::uint32_t(r.dx) << 16 | r.ax, c.position) << int(c.method) << " " << c.offset;
     call({.ax = 0x3F00, .bx = handle, .cx = 1, .dx = 0, .ds = buffer_segment});

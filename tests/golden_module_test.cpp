@@ -13,9 +13,9 @@
 
 #include "golden_file.hpp"
 #include "golden_hash.hpp"
+#include "host/runs/module_playback.hpp"
 #include "module_builder.hpp"
 #include "temp_directory.hpp"
-#include "host/runs/module_playback.hpp"
 
 namespace dravel {
 namespace {

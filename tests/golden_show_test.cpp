@@ -65,9 +65,8 @@ class GoldenHost : public Host {
     std::snprintf(line, sizeof line,
                   "end status %d, text screen %s, cursor row %u column %u, printed %s, "
                   "timer vector %04X:%04X, BIOS ticks %u\n",
-                  status, screen.hex().c_str(), pc.bios.cursor_row(), pc.bios.cursor_column(),
-                  printed_.hex().c_str(), pc.memory.read16({0, 0x22}), pc.memory.read16({0, 0x20}),
-                  pc.memory.read16(bda_tick_count));
+                  status, screen.hex().c_str(), pc.bios.cursor_row(), pc.bios.cursor_column(), printed_.hex().c_str(),
+                  pc.memory.read16({0, 0x22}), pc.memory.read16({0, 0x20}), pc.memory.read16(bda_tick_count));
     return hashes_ + line;
   }
   std::string io_trace() { return trace_.text(); }

@@ -141,8 +141,8 @@ class IoTraceLog {
       case 0x214A: return add("int 21h resize segment %04X to %u paragraphs%s", in.es, in.bx, failed.c_str());
       case 0x214C: return add("int 21h terminate with status %u", in.al());
       default:
-        return add("int %02Xh AX=%04X BX=%04X CX=%04X DX=%04X -> AX=%04X%s", c.number, in.ax, in.bx, in.cx,
-                   in.dx, out.ax, out.carry ? " carry" : "");
+        return add("int %02Xh AX=%04X BX=%04X CX=%04X DX=%04X -> AX=%04X%s", c.number, in.ax, in.bx, in.cx, in.dx,
+                   out.ax, out.carry ? " carry" : "");
     }
   }
 

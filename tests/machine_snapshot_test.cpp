@@ -59,8 +59,7 @@ TEST(MachineSnapshot, ThePlayerAsTheShowRunsIt) {
   EXPECT_EQ(s.playing_row_pointer, playing.row_pointer);
   const std::size_t row = s.playing_row_pointer % 1024;
   for (std::size_t i = 0; i < row_bytes; ++i)
-    EXPECT_EQ(s.pattern[row + i],
-              pc->memory.read8({s.player.pattern_block, std::uint16_t(s.playing_row_pointer + i)}));
+    EXPECT_EQ(s.pattern[row + i], pc->memory.read8({s.player.pattern_block, std::uint16_t(s.playing_row_pointer + i)}));
   for (std::size_t channel = 0; channel < 4; ++channel) {
     const std::size_t entry = s.player.channels[channel].sample >> 1;
     EXPECT_EQ(s.waves[channel].block, s.player.samples.block[entry]);

@@ -186,13 +186,14 @@ TEST(Machine, CopyWordsIsItsWordMovesAtTheSameCostsAndInterruptPoints) {
     EXPECT_EQ(pcs[0]->now(), pcs[1]->now()) << where;
     EXPECT_EQ(interrupts[0], interrupts[1]) << where;
     EXPECT_FALSE(interrupts[0].empty() && c.words > 1000) << where;
-    EXPECT_TRUE(std::equal(pcs[0]->memory.data(), pcs[0]->memory.data() + ConventionalMemory::size,
-                           pcs[1]->memory.data()))
+    EXPECT_TRUE(
+        std::equal(pcs[0]->memory.data(), pcs[0]->memory.data() + ConventionalMemory::size, pcs[1]->memory.data()))
         << where;
     bool same_planes = true;
     for (int plane = 0; plane < 4; ++plane)
       for (std::uint32_t a = 0; a < 0x10000; ++a)
-        same_planes &= pcs[0]->vga.plane_byte(plane, std::uint16_t(a)) == pcs[1]->vga.plane_byte(plane, std::uint16_t(a));
+        same_planes &=
+            pcs[0]->vga.plane_byte(plane, std::uint16_t(a)) == pcs[1]->vga.plane_byte(plane, std::uint16_t(a));
     EXPECT_TRUE(same_planes) << where;
   }
 }

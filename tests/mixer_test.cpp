@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "module_builder.hpp"
-#include "player_rig.hpp"
 #include "player/row_sequencer.hpp"
+#include "player_rig.hpp"
 
 namespace dravel {
 namespace {
@@ -118,8 +118,8 @@ TEST(Mixer, ASampleThatDoesNotLoopHoldsItsLastLevel) {
     std::uint16_t length;
     std::uint8_t rate_khz, note;
   } cases[] = {
-      {64, 8, 32}, {64, 8, 35}, {64, 7, 32}, {64, 7, 35},  // the highest steps overshoot the most
-      {65534, 8, 35}, {65534, 7, 35},                      // the read point passes 65,535
+      {64, 8, 32},    {64, 8, 35},    {64, 7, 32}, {64, 7, 35},  // the highest steps overshoot the most
+      {65534, 8, 35}, {65534, 7, 35},                            // the read point passes 65,535
   };
   for (const Case& c : cases) {
     ModuleBuilder module;
@@ -214,16 +214,15 @@ TEST(VolumeTables, FollowTheRoundingRule) {
   struct Check {
     int table, byte, value;
   } checks[] = {
-      {1, 0, 126},   {1, 32, 126},  {1, 96, 128},   {1, 160, 128},  {1, 224, 130},  {1, 255, 130},
-      {32, 0, 64},   {32, 1, 64},   {32, 2, 65},    {32, 3, 66},    {32, 127, 128}, {32, 129, 128},
+      {1, 0, 126},    {1, 32, 126},   {1, 96, 128}, {1, 160, 128},  {1, 224, 130},  {1, 255, 130},
+      {32, 0, 64},    {32, 1, 64},    {32, 2, 65},  {32, 3, 66},    {32, 127, 128}, {32, 129, 128},
       {32, 254, 191}, {32, 255, 192}, {48, 1, 33},  {48, 255, 223}, {63, 0, 2},     {63, 255, 253},
   };
   for (const Check& c : checks) EXPECT_EQ(entry(c.table, c.byte), c.value) << c.table << " " << c.byte;
 
   ASSERT_EQ(std::fegetround(), FE_TONEAREST);
   for (int v = 0; v <= 64; ++v)
-    for (int s = 0; s < 256; ++s)
-      ASSERT_EQ(entry(v, s), 128 + std::nearbyint((s - 128) * v / 64.0)) << v << " " << s;
+    for (int s = 0; s < 256; ++s) ASSERT_EQ(entry(v, s), 128 + std::nearbyint((s - 128) * v / 64.0)) << v << " " << s;
 }
 
 }  // namespace

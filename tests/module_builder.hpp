@@ -13,7 +13,7 @@
 namespace dravel::testing {
 
 struct ModuleSample {
-  std::vector<std::int8_t> data;      // signed, as in the file
+  std::vector<std::int8_t> data;  // signed, as in the file
   std::uint8_t volume = 64;
   std::uint16_t loop_start_words = 0;
   std::uint16_t loop_length_words = 1;  // 1: no loop

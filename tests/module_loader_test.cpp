@@ -10,9 +10,9 @@
 namespace dravel {
 namespace {
 
+using testing::ModuleBuilder;
 using testing::ModuleCell;
 using testing::ModuleSample;
-using testing::ModuleBuilder;
 using testing::PlayerRig;
 
 ModuleSample ramp(std::size_t bytes, std::int8_t first = 0) {
@@ -107,10 +107,10 @@ TEST(ModuleLoader, CellsBecomeNoteEffectParamAndDoubledSample) {
       {{428, 31, 0xC, 0x20}, {13, 0xC0, 0x20, 62}},
       {{856, 1, 0, 0}, {1, 0, 0, 2}},
       {{120, 2, 0xF, 3}, {35, 0xF0, 3, 4}},
-      {{113, 3, 0xD, 0}, {0, 0xD0, 0, 6}},      // B-3 has no entry
+      {{113, 3, 0xD, 0}, {0, 0xD0, 0, 6}},  // B-3 has no entry
       {{0, 4, 0xA, 7}, {0, 0xA0, 7, 8}},
       {{850, 5, 0x1, 0x99}, {0, 0x10, 0x99, 10}},  // a finetuned period
-      {{428, 32, 0, 0}, {13, 0, 0, 0}},          // no sample 32: none
+      {{428, 32, 0, 0}, {13, 0, 0, 0}},            // no sample 32: none
       {{428, 0xFF, 0, 0}, {13, 0, 0, 0}},
   };
   ModuleBuilder m = three_samples();
@@ -130,7 +130,8 @@ TEST(ModuleLoader, SampleBytesBecomeUnsignedAndTheLastIsRepeated) {
   PlayerRig rig;
   ASSERT_EQ(rig.load(m.bytes()), 0);
   const std::uint8_t expected[] = {0x80, 0xFF, 0x00, 0x7F, 0x7E, 0x7E, 0x7E, 0x7E, 0x7E, 0x7E};
-  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(rig.sample_byte(1, std::uint32_t(i)), expected[i]) << i;
+  for (std::size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(rig.sample_byte(1, std::uint32_t(i)), expected[i]) << i;
 }
 
 TEST(ModuleLoader, EmptySamplesTakeNoBlockAndNoFileBytes) {
@@ -147,14 +148,12 @@ TEST(ModuleLoader, LoopPoints) {
     std::uint16_t start_words, length_words, sample_words;
     std::uint16_t loop_start, loop_end;
   } cases[] = {
-      {0, 1, 50, 100, 100},     // one word at the start: no loop
-      {1, 0, 50, 100, 100},
-      {0, 0, 50, 0, 0},         // returns to the first byte for ever
-      {10, 20, 50, 20, 60},
-      {0, 50, 50, 0, 100},      // the whole sample
-      {40, 20, 50, 80, 100},    // reaches past the end: ends there
-      {60, 5, 50, 100, 100},    // starts past the end
-      {0xFFFF, 2, 50, 100, 100},  // would wrap at 16 bits
+      {0, 1, 50, 100, 100},                            // one word at the start: no loop
+      {1, 0, 50, 100, 100},      {0, 0, 50, 0, 0},     // returns to the first byte for ever
+      {10, 20, 50, 20, 60},      {0, 50, 50, 0, 100},  // the whole sample
+      {40, 20, 50, 80, 100},                           // reaches past the end: ends there
+      {60, 5, 50, 100, 100},                           // starts past the end
+      {0xFFFF, 2, 50, 100, 100},                       // would wrap at 16 bits
   };
   ModuleBuilder m;
   for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -34,10 +34,11 @@ TEST(Options, Defaults) {
 }
 
 TEST(Options, ValuesAreRead) {
-  CommandLine c = parse({"--keys", "36", "--data=/tmp/d", "--lpt1", "3bc", "--lpt2", "none", "--sb", "0x240",
-                         "--memory", "128", "--headless", "--esc-at", "700", "--snap", "10:a.png", "--snap",
-                         "20:b/c.png", "--wav", "s.wav", "--record", "v.mkv", "--trace", "t.json", "--integer-scale",
-                         "--fullscreen"});
+  CommandLine c = parse(
+      {"--keys",          "36",          "--data=/tmp/d", "--lpt1",     "3bc",      "--lpt2", "none",    "--sb",
+       "0x240",           "--memory",    "128",           "--headless", "--esc-at", "700",    "--snap",  "10:a.png",
+       "--snap",          "20:b/c.png",  "--wav",         "s.wav",      "--record", "v.mkv",  "--trace", "t.json",
+       "--integer-scale", "--fullscreen"});
   ASSERT_EQ(c.action, CommandLine::Action::run) << c.error;
   const Options& o = c.options;
   ASSERT_EQ(o.keys.size(), 2u);

@@ -94,9 +94,7 @@ TEST(OutputDevices, TimerVectorIsSwitchedAndGivenBack) {
   struct Case {
     std::uint16_t device;
     FarPointer PlayerData::*handler;
-  } cases[] = {{0x378, &PlayerData::lpt_handler},
-               {1, &PlayerData::blaster_handler},
-               {2, &PlayerData::speaker_handler}};
+  } cases[] = {{0x378, &PlayerData::lpt_handler}, {1, &PlayerData::blaster_handler}, {2, &PlayerData::speaker_handler}};
   for (const Case& c : cases) {
     Playback play(c.device, c.device == 2 ? 7 : 10);
     Machine& pc = *play.rig.pc;
@@ -202,8 +200,8 @@ TEST(OutputDevices, SpeakerGetsSamplePlusOneAsItsCount) {
   play.interrupts(3);
   const std::vector<std::uint8_t> mixed = mixed_samples(ramp_module(), 7, 2);
   EXPECT_EQ(writes_to(pc, 0x43), (std::vector<std::uint8_t>{0xB0, 0xB0, 0xB0}));
-  EXPECT_EQ(writes_to(pc, 0x42),
-            (std::vector<std::uint8_t>{0x00, 0x00, std::uint8_t(mixed[0] + 1), 0x00, std::uint8_t(mixed[1] + 1), 0x00}));
+  EXPECT_EQ(writes_to(pc, 0x42), (std::vector<std::uint8_t>{0x00, 0x00, std::uint8_t(mixed[0] + 1), 0x00,
+                                                            std::uint8_t(mixed[1] + 1), 0x00}));
   for (std::uint8_t v : writes_to(pc, 0x61)) EXPECT_EQ(v & 0x0F, 0x0F);
 
   stop_playback(pc, play.p);

@@ -55,11 +55,10 @@ TEST_P(PhoneWaitTest, WaitsForTheLowByteToEqualEight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counter, PhoneWaitTest,
-    ::testing::Values(
-        WaitCase{"eighth_note_after_the_reveal", 0, {{500, 5}, {2500, 8}}, 2500},
-        WaitCase{"low_byte_eight_during_the_reveal", 0, {{500, 0x0208}}, 0},
-        WaitCase{"eight_passed_during_the_reveal_waits_256_more", 0, {{500, 9}, {3000, 0x0108}}, 3000},
-        WaitCase{"counter_reset_at_the_start", 8, {{2500, 8}}, 2500}),
+    ::testing::Values(WaitCase{"eighth_note_after_the_reveal", 0, {{500, 5}, {2500, 8}}, 2500},
+                      WaitCase{"low_byte_eight_during_the_reveal", 0, {{500, 0x0208}}, 0},
+                      WaitCase{"eight_passed_during_the_reveal_waits_256_more", 0, {{500, 9}, {3000, 0x0108}}, 3000},
+                      WaitCase{"counter_reset_at_the_start", 8, {{2500, 8}}, 2500}),
     [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
 
 using Palette = std::array<Vga::DacEntry, 256>;
@@ -142,9 +141,9 @@ TEST(PhoneSceneTest, EscDuringTheWaitLeavesTheListUp) {
     std::string text;
     unsigned row, column;
   };
-  const Line lines[] = {{"Phone Numbers:", 20, 32},         {texts::phone_lines[0], 34, 8},
-                        {texts::phone_lines[1], 48, 8},     {texts::phone_lines[2], 62, 8},
-                        {texts::phone_lines[3], 100, 24},   {texts::phone_lines[4], 114, 8}};
+  const Line lines[] = {{"Phone Numbers:", 20, 32},       {texts::phone_lines[0], 34, 8},
+                        {texts::phone_lines[1], 48, 8},   {texts::phone_lines[2], 62, 8},
+                        {texts::phone_lines[3], 100, 24}, {texts::phone_lines[4], 114, 8}};
   for (const Line& line : lines) {
     const auto position = std::uint16_t(320 * line.row + line.column);
     EXPECT_EQ(testing::text_at(m.pc, position, line.text.size()), line.text) << "row " << line.row;

@@ -41,8 +41,8 @@ struct PictureFixture : ::testing::Test {
 
 TEST_F(PictureFixture, DecodesLiteralsRunsEmptyRunsAndTheCodedFF) {
   literal(0x12);
-  run(0, 0x55);     // nothing
-  run(1, 0xFF);     // the one way to write 0xFF
+  run(0, 0x55);  // nothing
+  run(1, 0xFF);  // the one way to write 0xFF
   run(3, 0x07);
   literal(0xFE);
   fill(picture_buffer_size - 6, 0x44);
@@ -57,9 +57,9 @@ TEST_F(PictureFixture, DecodesLiteralsRunsEmptyRunsAndTheCodedFF) {
 TEST_F(PictureFixture, ReportsDamagedStreamsWithoutLeavingTheBuffers) {
   struct Case {
     const char* what;
-    std::uint32_t before;                  // output bytes of runs of 0x44 first
-    std::vector<std::uint8_t> tail;        // then these stream bytes
-    std::uint16_t cut = 0;                 // bytes left unread at the end
+    std::uint32_t before;            // output bytes of runs of 0x44 first
+    std::vector<std::uint8_t> tail;  // then these stream bytes
+    std::uint16_t cut = 0;           // bytes left unread at the end
   };
   for (const Case& c : {
            Case{"a run past the end", picture_buffer_size - 10, {0xFF, 11, 0x33}},

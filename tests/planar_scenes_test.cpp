@@ -141,10 +141,9 @@ TEST_P(CreditsEndTest, NeedsTwelveAndChannelTwoAtZeroInTheSameFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counter, CreditsEndTest,
-    ::testing::Values(
-        CreditsCase{"level_sinks_after_twelve", 300, 0, 50, 50},
-        CreditsCase{"twelve_after_level_zero", 1000, 0, 20, frame_of_ms(1000) + 1},
-        CreditsCase{"thirteenth_note_before_level_zero_runs_until_esc", 300, 500, 50, 200}),
+    ::testing::Values(CreditsCase{"level_sinks_after_twelve", 300, 0, 50, 50},
+                      CreditsCase{"twelve_after_level_zero", 1000, 0, 20, frame_of_ms(1000) + 1},
+                      CreditsCase{"thirteenth_note_before_level_zero_runs_until_esc", 300, 500, 50, 200}),
     [](const ::testing::TestParamInfo<CreditsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CreditsSceneTest, PanelWithAStripeAndTheCredits) {

@@ -1,7 +1,7 @@
 #include "host/capture/png_file.hpp"
 
-#include <png.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <memory>

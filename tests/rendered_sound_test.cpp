@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/capture/wav_file.hpp"
 #include "module_builder.hpp"
 #include "player_rig.hpp"
-#include "host/capture/wav_file.hpp"
 
 namespace dravel {
 namespace {
@@ -17,8 +17,8 @@ namespace {
 using testing::ModuleBuilder;
 using testing::PlayerRig;
 
-constexpr int square_bytes = 32;     // one period of the sample's square wave
-constexpr std::uint16_t a2 = 254;    // note 22, table frequency 440
+constexpr int square_bytes = 32;   // one period of the sample's square wave
+constexpr std::uint16_t a2 = 254;  // note 22, table frequency 440
 constexpr int a2_frequency = 440;
 constexpr double pit_hz = 1'193'180;
 constexpr int host_hz = AudioPath::rate_hz;
@@ -44,8 +44,8 @@ std::vector<std::int16_t> read_wav(const std::filesystem::path& path) {
   const auto u32 = [&](std::size_t i) { return u16(i) | u16(i + 2) << 16; };
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(u16(20), 1u);       // PCM
-  EXPECT_EQ(u16(22), 1u);       // mono
+  EXPECT_EQ(u16(20), 1u);  // PCM
+  EXPECT_EQ(u16(22), 1u);  // mono
   EXPECT_EQ(u32(24), AudioPath::rate_hz);
   EXPECT_EQ(u16(34), 16u);
   EXPECT_EQ(u32(4), bytes.size() - 8);

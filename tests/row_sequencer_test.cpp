@@ -8,8 +8,8 @@
 namespace dravel {
 namespace {
 
-using testing::ModuleSample;
 using testing::ModuleBuilder;
+using testing::ModuleSample;
 using testing::PlayerRig;
 
 constexpr std::uint16_t c2 = 428;  // note 13
@@ -168,9 +168,9 @@ TEST(RowSequencer, NoteCounterCountsRowsWithANoteOnChannelOne) {
   ModuleBuilder m = two_samples();
   m.cell(0, 0, 1) = {c2, 1, 0, 0};
   m.cell(0, 1, 1) = {a2, 0, 0xC, 0};
-  m.cell(0, 2, 1) = {0, 2, 0, 0};     // sample only
-  m.cell(0, 3, 1) = {113, 1, 0, 0};   // B-3: no note
-  m.cell(0, 4, 0) = {c2, 1, 0, 0};    // other channels
+  m.cell(0, 2, 1) = {0, 2, 0, 0};    // sample only
+  m.cell(0, 3, 1) = {113, 1, 0, 0};  // B-3: no note
+  m.cell(0, 4, 0) = {c2, 1, 0, 0};   // other channels
   m.cell(0, 4, 2) = {c2, 1, 0, 0};
   m.cell(0, 4, 3) = {c2, 1, 0, 0};
   m.cell(0, 5, 1) = {856, 0, 0, 0};
@@ -188,8 +188,8 @@ TEST(RowSequencer, OrderListRestarts) {
   struct Case {
     std::uint8_t song_length, restart, expected;
   } cases[] = {
-      {3, 127, 0},   {3, 1, 1},     {3, 2, 2},     {3, 3, 0},     {3, 119, 0},   {1, 0, 0},
-      {125, 119, 119}, {125, 120, 0}, {125, 124, 0}, {128, 127, 0},
+      {3, 127, 0}, {3, 1, 1},       {3, 2, 2},     {3, 3, 0},     {3, 119, 0},
+      {1, 0, 0},   {125, 119, 119}, {125, 120, 0}, {125, 124, 0}, {128, 127, 0},
   };
   for (const Case& c : cases) {
     ModuleBuilder m = two_samples();
@@ -199,7 +199,8 @@ TEST(RowSequencer, OrderListRestarts) {
     Sequencer s(m);
     s.rows(64 * c.song_length);
     EXPECT_EQ(s.p.order_position, c.expected) << int(c.song_length) << ", restart " << int(c.restart);
-    EXPECT_EQ(s.next(), std::make_pair(int(m.orders[c.expected]), 0)) << int(c.song_length) << ", restart " << int(c.restart);
+    EXPECT_EQ(s.next(), std::make_pair(int(m.orders[c.expected]), 0))
+        << int(c.song_length) << ", restart " << int(c.restart);
   }
 }
 

@@ -72,22 +72,21 @@ TEST_P(ScenePacingTest, MovesOnAtTheExactCountOnly) {
 
   const bool credits = c.scene == Scene::credits;
   EXPECT_EQ(esc, !c.moves_on && !credits);
-  const std::uint64_t end = c.moves_on ? count_frame + frames_after_wait(c.scene)
-                                       : esc_frame + (credits ? frames_after_wait(c.scene) : 0);
+  const std::uint64_t end =
+      c.moves_on ? count_frame + frames_after_wait(c.scene) : esc_frame + (credits ? frames_after_wait(c.scene) : 0);
   EXPECT_NEAR(double(m.frame()), double(end), 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenes, ScenePacingTest,
-    ::testing::Values(PacingCase{"title_at_one", Scene::title, 0, 1, true},
-                      PacingCase{"title_past_one", Scene::title, 0, 2, false},
-                      PacingCase{"scroller_at_34", Scene::scroller, 33, 34, true},
-                      PacingCase{"scroller_past_34", Scene::scroller, 33, 35, false},
-                      PacingCase{"phone_list_at_8", Scene::phone_list, 7, 8, true},
-                      PacingCase{"phone_list_past_8", Scene::phone_list, 7, 9, false},
-                      PacingCase{"credits_at_12", Scene::credits, 11, 12, true},
-                      PacingCase{"credits_past_12", Scene::credits, 11, 13, false}),
-    [](const ::testing::TestParamInfo<PacingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenes, ScenePacingTest,
+                         ::testing::Values(PacingCase{"title_at_one", Scene::title, 0, 1, true},
+                                           PacingCase{"title_past_one", Scene::title, 0, 2, false},
+                                           PacingCase{"scroller_at_34", Scene::scroller, 33, 34, true},
+                                           PacingCase{"scroller_past_34", Scene::scroller, 33, 35, false},
+                                           PacingCase{"phone_list_at_8", Scene::phone_list, 7, 8, true},
+                                           PacingCase{"phone_list_past_8", Scene::phone_list, 7, 9, false},
+                                           PacingCase{"credits_at_12", Scene::credits, 11, 12, true},
+                                           PacingCase{"credits_past_12", Scene::credits, 11, 13, false}),
+                         [](const ::testing::TestParamInfo<PacingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dravel

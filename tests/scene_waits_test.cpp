@@ -16,9 +16,12 @@ TEST(SceneWaits, EachSceneWithItsNumbers) {
     const char* text;
   } cases[] = {
       {0, 0, "the program sets up: the dialogue, then the data files"},
-      {0, 1, "the next title line comes when the note count is 1: now 279 (after the last line, the fade of 302 frames)"},
+      {0, 1,
+       "the next title line comes when the note count is 1: now 279 (after the last line, the fade of 302 frames)"},
       {1, 2, "the scroller ends when the note count is 34: now 279"},
-      {2, 3, "once shown, the list stays until the note count's low byte is 8: now 23 (the reveal and the fade take 120 frames each)"},
+      {2, 3,
+       "once shown, the list stays until the note count's low byte is 8: now 23 (the reveal and the fade take 120 "
+       "frames each)"},
       {3, 4, "the credits end when the note count is 12 and channel 2's level is 0: now 279 and 9"},
       {4, 5, "the show is over"},
   };

@@ -50,8 +50,10 @@ TEST(Scheduler, ReArmingTheFirstEventLetsTheNextOneThrough) {
   std::vector<std::pair<Event, Ticks>> order;
   for (auto due = s.first_due(200); due.event != Event::count; due = s.first_due(200)) {
     order.emplace_back(due.event, due.at);
-    if (due.event == Event::timer_irq) s.arm(Event::timer_irq, due.at + 50);
-    else s.arm(due.event, never);
+    if (due.event == Event::timer_irq)
+      s.arm(Event::timer_irq, due.at + 50);
+    else
+      s.arm(due.event, never);
   }
   EXPECT_EQ(order, (std::vector<std::pair<Event, Ticks>>{{Event::timer_irq, 100},
                                                          {Event::key, 120},

@@ -85,7 +85,7 @@ TEST(SeekableRun, AReplayIsTheSameRun) {
     const char* name;
     std::uint64_t at, to;
   } seeks[] = {
-      {"back past the key", esc_frame, 300},         // the key is pressed again by the front end
+      {"back past the key", esc_frame, 300},                // the key is pressed again by the front end
       {"to just after the key", esc_frame, esc_frame + 1},  // the key is replayed
       {"forward", 100, 400},
   };
@@ -102,7 +102,8 @@ TEST(SeekableRun, AReplayIsTheSameRun) {
     for (std::uint64_t n : reference.frames_presented)
       if (n >= seek.to) expected.push_back(n);
     EXPECT_EQ(sought.frames_presented, expected);
-    for (std::uint64_t n : sought.frames_presented) EXPECT_EQ(sought.frame_hashes.at(n), reference.frame_hashes.at(n)) << n;
+    for (std::uint64_t n : sought.frames_presented)
+      EXPECT_EQ(sought.frame_hashes.at(n), reference.frame_hashes.at(n)) << n;
   }
 }
 

@@ -125,15 +125,16 @@ TEST(Shortcuts, TheShowIsTheSameWithoutThem) {
     const char* keys;
     std::uint64_t from;
   };
-  for (const Case c : {Case{"11", 0}, Case{"26", 0}, Case{"36", 0}, Case{"4", 0},
-                       Case{"36", 2100}, Case{"36", 9850}, Case{"36", 10800}}) {
+  for (const Case c : {Case{"11", 0}, Case{"26", 0}, Case{"36", 0}, Case{"4", 0}, Case{"36", 2100}, Case{"36", 9850},
+                       Case{"36", 10800}}) {
     SCOPED_TRACE(::testing::Message() << "keys " << c.keys << " from frame " << c.from);
     expect_same(record_show(c.keys, c.from, 210, true), record_show(c.keys, c.from, 210, false));
   }
 }
 
 Recording record_song(SoundOutput output, std::uint8_t rate_khz, bool shortcuts) {
-  const auto playback = std::make_unique<ModulePlayback>(std::string(DRAVEL_DATA_DIR) + "/Dravel.005", output, rate_khz);
+  const auto playback =
+      std::make_unique<ModulePlayback>(std::string(DRAVEL_DATA_DIR) + "/Dravel.005", output, rate_khz);
   Machine& pc = playback->machine();
   pc.set_shortcuts(shortcuts);
   pc.set_tracing(true);

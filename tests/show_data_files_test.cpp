@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -150,7 +150,9 @@ TEST(ShowTexts, PhoneNumbersAreFictional) {
     for (; at != std::string_view::npos; at = s.find("555-", at + 1)) {
       ASSERT_LE(at + 8, s.size());
       EXPECT_EQ(s.substr(at + 4, 2), "01") << s;
-      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(s[at + 6])) && std::isdigit(static_cast<unsigned char>(s[at + 7]))) << s;
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(s[at + 6])) &&
+                  std::isdigit(static_cast<unsigned char>(s[at + 7])))
+          << s;
     }
   }
 }

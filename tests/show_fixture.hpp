@@ -217,7 +217,8 @@ struct ShowMachine {
     ASSERT_TRUE(block);
     show.picture_block = *block;
     Bytes picture = fixture_picture();
-    for (std::size_t i = 0; i < picture.size(); ++i) pc.memory.write8({show.picture_block, std::uint16_t(i)}, picture[i]);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+      pc.memory.write8({show.picture_block, std::uint16_t(i)}, picture[i]);
     load_fixture_fonts();
     Registers mode{.ax = 0x0013};
     pc.int10(mode);

@@ -30,9 +30,7 @@ constexpr std::array<int, 35> note_periods{856, 808, 762, 720, 678, 640, 604, 57
                                            428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
                                            214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120};
 
-bool is_note(int period) {
-  return std::find(note_periods.begin(), note_periods.end(), period) != note_periods.end();
-}
+bool is_note(int period) { return std::find(note_periods.begin(), note_periods.end(), period) != note_periods.end(); }
 
 constexpr double frame_s = 800.0 * 449.0 / 25175000.0;
 
@@ -204,9 +202,9 @@ TEST_F(ShowMusicPacing, TimelineRunsToItsEndAtEveryRate) {
         std::printf(" s\nfade %.2f s, %d notes in it; scroller %.2f to %.2f s (%.0f characters)\n", fade_start_s,
                     notes_in(notes, fade_start_s, fade_start_s + 302 * frame_s), fade_start_s + 302 * frame_s,
                     notes[46], (notes[46] - fade_start_s - 302 * frame_s) / frame_s / 8);
-        std::printf("phone %.2f to %.2f s, %d notes in the reveal; credits %.2f to %.2f s; song %.2f s\n",
-                    notes[46], notes[54], notes_in(notes, notes[46], phone_start_s + 121 * frame_s),
-                    credits_start_s, end_s, song_s);
+        std::printf("phone %.2f to %.2f s, %d notes in the reveal; credits %.2f to %.2f s; song %.2f s\n", notes[46],
+                    notes[54], notes_in(notes, notes[46], phone_start_s + 121 * frame_s), credits_start_s, end_s,
+                    song_s);
       }
     }
   }

@@ -1,3 +1,5 @@
+#include "show/show_run.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "host/runs/pc_keys.hpp"
 #include "make_machine.hpp"
 #include "show/entry_point.hpp"
-#include "show/show_run.hpp"
 #include "show_fixture.hpp"
 #include "temp_directory.hpp"
 
@@ -179,12 +180,13 @@ TEST_P(ShowEscTest, EndsTheShowAndGivesEverythingBack) {
   EXPECT_NEAR(double(run.host.mode_frames.back()), double(c.exit_frame), 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenes, ShowEscTest,
-    ::testing::Values(EscCase{"title", 10, 1, 10}, EscCase{"held_through_the_title_fade_the_scroller_takes_it", 100, 3, 333, true},
-                      EscCase{"scroller", 380, 3, 380}, EscCase{"phone_list", 590, 4, 590},
-                      EscCase{"credits_fade_out", 860, 6, 920}),
-    [](const ::testing::TestParamInfo<EscCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenes, ShowEscTest,
+                         ::testing::Values(EscCase{"title", 10, 1, 10},
+                                           EscCase{"held_through_the_title_fade_the_scroller_takes_it", 100, 3, 333,
+                                                   true},
+                                           EscCase{"scroller", 380, 3, 380}, EscCase{"phone_list", 590, 4, 590},
+                                           EscCase{"credits_fade_out", 860, 6, 920}),
+                         [](const ::testing::TestParamInfo<EscCase>& info) { return std::string(info.param.name); });
 
 // A data file missing, too short or damaged, memory short, or no Sound Blaster:
 // what the show started is stopped, the screen comes back, and then the message.
@@ -238,6 +240,7 @@ Bytes overrunning_picture_file() {
   return file;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Failures, ShowFailureTest,
     ::testing::Values(
@@ -268,6 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"picture_file_longer_than_the_read_is_fine", "Dravel.003", with_tail(picture_file, 70000),
                     false, 640, 0x220, "11", 0, ""}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The host ends the run while the show plays: the stop order and the restore still
 // happen before the PowerOff goes on.

@@ -61,7 +61,7 @@ constexpr std::uint16_t scroller_end_count = 34;
 constexpr std::uint16_t bar_positions[4] = {8006, 8026, 8046, 8066};
 constexpr unsigned bar_cells = 63;
 constexpr long allowed_growth_kib = 1024;
-constexpr std::uint32_t warm_up_frames = 4200;  // a minute
+constexpr std::uint32_t warm_up_frames = 4200;        // a minute
 constexpr std::uint32_t frames_to_see_the_end = 700;  // once 34 is offered; then the run is stopped
 
 // AddressSanitizer keeps freed memory resident in its quarantine, so resident size
@@ -114,8 +114,8 @@ class SongWalk {
 
  private:
   std::uint8_t cell_byte(std::uint16_t pattern, unsigned channel, unsigned byte) const {
-    return pc_.memory.read8({player_.pattern_block,
-                             std::uint16_t(pattern * pattern_bytes + row_ * 16 + channel * 4 + byte)});
+    return pc_.memory.read8(
+        {player_.pattern_block, std::uint16_t(pattern * pattern_bytes + row_ * 16 + channel * 4 + byte)});
   }
   void step() {
     const std::uint8_t pattern = player_.module_header[header_order_table + order_];

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/cp437.hpp"
 #include "host/runs/pc_keys.hpp"
+#include "host/terminal/cp437.hpp"
 #include "host/terminal/terminal_keys.hpp"
 
 namespace dravel {
@@ -30,10 +30,9 @@ TEST(Cp437, GlyphsAsUtf8) {
     const char* expected;
   };
   const Case cases[] = {
-      {'A', "A"},           {0x00, " "},          {0x01, "\u263A"}, {0x1F, "\u25BC"},
-      {0x7F, "\u2302"},     {0x80, "\u00C7"},     {0x9E, "\u20A7"}, {0xB3, "\u2502"},
-      {0xC4, "\u2500"},     {0xCD, "\u2550"},     {0xDB, "\u2588"}, {0xE1, "\u00DF"},
-      {0xF9, "\u2219"},     {0xFE, "\u25A0"},     {0xFF, "\u00A0"},
+      {'A', "A"},       {0x00, " "},      {0x01, "\u263A"}, {0x1F, "\u25BC"}, {0x7F, "\u2302"},
+      {0x80, "\u00C7"}, {0x9E, "\u20A7"}, {0xB3, "\u2502"}, {0xC4, "\u2500"}, {0xCD, "\u2550"},
+      {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xF9, "\u2219"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const Case& c : cases) EXPECT_EQ(utf8(c.byte), c.expected) << int(c.byte);
 }
@@ -54,9 +53,9 @@ TEST(PcKeys, CharactersTypeTheirKeys) {
     std::uint8_t scan, character;
   };
   const Case cases[] = {
-      {'3', 0x04, '3'},  {'6', 0x07, '6'},  {'a', 0x1E, 'a'},  {'A', 0x1E, 'A'},  {'#', 0x04, '#'},
-      {' ', 0x39, ' '},  {'\r', 0x1C, 0x0D}, {'\n', 0x1C, 0x0A}, {0x7F, 0x0E, 0x08}, {0x1B, 0x01, 0x1B},
-      {0x03, 0x2E, 0x03}, {'\t', 0x0F, 0x09}, {'/', 0x35, '/'},  {'?', 0x35, '?'},  {'~', 0x29, '~'},
+      {'3', 0x04, '3'},   {'6', 0x07, '6'},   {'a', 0x1E, 'a'},   {'A', 0x1E, 'A'},   {'#', 0x04, '#'},
+      {' ', 0x39, ' '},   {'\r', 0x1C, 0x0D}, {'\n', 0x1C, 0x0A}, {0x7F, 0x0E, 0x08}, {0x1B, 0x01, 0x1B},
+      {0x03, 0x2E, 0x03}, {'\t', 0x0F, 0x09}, {'/', 0x35, '/'},   {'?', 0x35, '?'},   {'~', 0x29, '~'},
   };
   for (const Case& c : cases) {
     auto key = key_for_character(c.c);
@@ -93,25 +92,25 @@ TEST(TerminalKeys, SequencesBecomeKeys) {
   };
   const Case cases[] = {
       {"3", false, 1, 0x04, '3'},
-      {"\x1b", false, 0, -1, 0},          // could be the start of a sequence
-      {"\x1b", true, 1, 0x01, 0x1B},      // a lone ESC is Esc
-      {"\x1b[A", false, 3, 0x48, 0},      // arrows
+      {"\x1b", false, 0, -1, 0},      // could be the start of a sequence
+      {"\x1b", true, 1, 0x01, 0x1B},  // a lone ESC is Esc
+      {"\x1b[A", false, 3, 0x48, 0},  // arrows
       {"\x1b[D", false, 3, 0x4B, 0},
-      {"\x1bOB", false, 3, 0x50, 0},      // application cursor mode
-      {"\x1b[1;5C", false, 6, 0x4D, 0},   // with a modifier
-      {"\x1bOP", false, 3, 0x3B, 0},      // F1
-      {"\x1b[15~", false, 5, 0x3F, 0},    // F5
-      {"\x1b[21~", false, 5, 0x44, 0},    // F10
-      {"\x1b[24~", false, 5, 0x58, 0},    // F12
-      {"\x1b[[C", false, 4, 0x3D, 0},     // Linux console F3
-      {"\x1b[3~", false, 4, 0x53, 0},     // Delete
-      {"\x1b[6~", false, 4, 0x51, 0},     // PgDn
-      {"\x1b[1", false, 0, -1, 0},        // unfinished
-      {"\x1b[1", true, 1, 0x01, 0x1B},    // ... and nothing more came
-      {"\x1b[99~", false, 5, -1, 0},      // no such PC key: skipped whole
-      {"\x1bx", false, 1, 0x01, 0x1B},    // ESC then a character: Esc first
+      {"\x1bOB", false, 3, 0x50, 0},     // application cursor mode
+      {"\x1b[1;5C", false, 6, 0x4D, 0},  // with a modifier
+      {"\x1bOP", false, 3, 0x3B, 0},     // F1
+      {"\x1b[15~", false, 5, 0x3F, 0},   // F5
+      {"\x1b[21~", false, 5, 0x44, 0},   // F10
+      {"\x1b[24~", false, 5, 0x58, 0},   // F12
+      {"\x1b[[C", false, 4, 0x3D, 0},    // Linux console F3
+      {"\x1b[3~", false, 4, 0x53, 0},    // Delete
+      {"\x1b[6~", false, 4, 0x51, 0},    // PgDn
+      {"\x1b[1", false, 0, -1, 0},       // unfinished
+      {"\x1b[1", true, 1, 0x01, 0x1B},   // ... and nothing more came
+      {"\x1b[99~", false, 5, -1, 0},     // no such PC key: skipped whole
+      {"\x1bx", false, 1, 0x01, 0x1B},   // ESC then a character: Esc first
       {"\x1b\x1b[A", false, 1, 0x01, 0x1B},
-      {"\xc3\xa9", false, 2, -1, 0},      // UTF-8 e-acute: no such key
+      {"\xc3\xa9", false, 2, -1, 0},  // UTF-8 e-acute: no such key
       {"\xc3", false, 0, -1, 0},
   };
   for (const Case& c : cases) {
@@ -226,8 +225,8 @@ struct Pty {
 };
 
 bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         a.c_cflag == b.c_cflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 TEST(Terminal, TakesOverATerminalAndPutsItBack) {

@@ -41,7 +41,7 @@ class TitleSceneTest : public ::testing::Test {
 TEST_F(TitleSceneTest, EachNoteBringsTheNextLineAndTheFadeNeedsNoFourteenth) {
   unsigned notes = 0;
   std::uint64_t last_note_frame = 0;
-  std::vector<std::string> lines_shown;  // 50 ms after the start and after each note
+  std::vector<std::string> lines_shown;         // 50 ms after the start and after each note
   m.script_timer(1193, [&](std::uint64_t ms) {  // 1 kHz
     if (ms % 100 == 50 && lines_shown.size() <= notes) lines_shown.push_back(line_shown());
     if (ms % 100 == 0 && notes < 13) {

@@ -17,8 +17,8 @@ TEST(TraceEventFile, VirtualTimeInMicroseconds) {
   } cases[] = {
       {0, "0.000"},
       {ticks_per_second, "1000000.000"},
-      {ticks_per_frame, "14268.123"},          // 359,200 dots at 25.175 MHz
-      {ticks_per_pit_clock, "0.838"},          // one 1,193,180 Hz clock
+      {ticks_per_frame, "14268.123"},                        // 359,200 dots at 25.175 MHz
+      {ticks_per_pit_clock, "0.838"},                        // one 1,193,180 Hz clock
       {3 * 3600 * ticks_per_second + 1, "10800000000.000"},  // hours stay exact
   };
   for (const auto& c : cases) EXPECT_EQ(trace_microseconds(c.ticks), c.text) << c.ticks;

@@ -130,7 +130,8 @@ TEST_F(VgaFixture, UnchainedWordWritesFillTwoCellsLowByteFirst) {
     fill_all_planes(0x11);
     seq(0x02, c.mask);
     vga->write_window16(c.offset, 0xBBAA);
-    const auto before = std::uint16_t(c.offset - 1), high = std::uint16_t(c.offset + 1), after = std::uint16_t(c.offset + 2);
+    const auto before = std::uint16_t(c.offset - 1), high = std::uint16_t(c.offset + 1),
+               after = std::uint16_t(c.offset + 2);
     for (int p = 0; p < 4; ++p) {
       const bool enabled = (c.mask >> p) & 1;
       EXPECT_EQ(vga->plane_byte(p, c.offset), enabled ? 0xAA : 0x11) << p;

@@ -24,8 +24,7 @@ std::uint8_t read_indexed(Bus& pc, std::uint16_t index_port, std::uint8_t index)
 }
 
 // Read-modify-write of one register, keeping its index selected between the two.
-void modify_indexed(Bus& pc, std::uint16_t index_port, std::uint8_t index, std::uint8_t keep,
-                    std::uint8_t set) {
+void modify_indexed(Bus& pc, std::uint16_t index_port, std::uint8_t index, std::uint8_t keep, std::uint8_t set) {
   const std::uint8_t value = read_indexed(pc, index_port, index);
   pc.out8(std::uint16_t(index_port + 1), std::uint8_t((value & keep) | set));
 }
@@ -45,9 +44,9 @@ void enter_planar_mode(Bus& pc) {
   write_indexed(pc, vga::crtc_index, vga::vertical_retrace_end, 0x00);  // lifts the protection of 0x00-0x07
   write_indexed(pc, vga::crtc_index, vga::horizontal_display_end, 320 / 4 - 1);
   write_indexed(pc, vga::crtc_index, vga::offset, 320 / 8);
-  modify_indexed(pc, vga::sequencer_index, vga::memory_mode, 0xF6, 0);      // chain 4 off
-  modify_indexed(pc, vga::crtc_index, vga::underline_location, 0xBF, 0);    // doubleword off
-  write_indexed(pc, vga::crtc_index, vga::mode_control, 0xE3);              // byte mode
+  modify_indexed(pc, vga::sequencer_index, vga::memory_mode, 0xF6, 0);    // chain 4 off
+  modify_indexed(pc, vga::crtc_index, vga::underline_location, 0xBF, 0);  // doubleword off
+  write_indexed(pc, vga::crtc_index, vga::mode_control, 0xE3);            // byte mode
 }
 
 void set_line_compare(Bus& pc, std::uint16_t value) {

@@ -11,9 +11,7 @@ constexpr unsigned cells = 63;
 constexpr std::uint16_t line_bytes = 80;
 
 // Cell i lit is palette entry i + 1; unlit is entry 0.
-std::uint8_t cell_colour(unsigned cell, std::uint16_t level) {
-  return cell <= level ? std::uint8_t(cell + 1) : 0;
-}
+std::uint8_t cell_colour(unsigned cell, std::uint16_t level) { return cell <= level ? std::uint8_t(cell + 1) : 0; }
 
 void put(Bus& pc, std::uint32_t offset, std::uint8_t colour) {
   pc.write8(vga::display_segment, std::uint16_t(offset), colour);

@@ -26,8 +26,7 @@ void copy_pixel_words(Bus& pc, std::uint16_t picture_block, std::uint16_t from, 
 // the buffer fills it to the end, and a stream that runs out of bytes stops where
 // it is; both are damaged. Both blocks are DOS memory blocks, in conventional
 // memory, so their bytes are reached directly.
-bool decode_picture(Bus& pc, std::uint16_t compressed_block, std::uint16_t picture_block,
-                    std::uint16_t bytes_read) {
+bool decode_picture(Bus& pc, std::uint16_t compressed_block, std::uint16_t picture_block, std::uint16_t bytes_read) {
   const std::uint8_t* const stream = pc.memory.data() + FarPointer{compressed_block, 0}.linear();
   std::uint8_t* const picture = pc.memory.data() + FarPointer{picture_block, 0}.linear();
   std::uint32_t in = picture_file_header;

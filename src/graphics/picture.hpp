@@ -15,8 +15,7 @@ inline constexpr std::uint16_t picture_pixels_offset = 778;
 // Decodes the compressed block (of which `bytes_read` bytes came from the file)
 // into the picture block. False when the stream is damaged: it runs past the
 // buffer or ends before the buffer is full.
-bool decode_picture(Bus& pc, std::uint16_t compressed_block, std::uint16_t picture_block,
-                    std::uint16_t bytes_read);
+bool decode_picture(Bus& pc, std::uint16_t compressed_block, std::uint16_t picture_block, std::uint16_t bytes_read);
 // The picture in the block at `picture_block` onto the mode 0x13 screen.
 void show_picture(Bus& pc, std::uint16_t picture_block);
 void copy_picture_pixels(Bus& pc, std::uint16_t picture_block);

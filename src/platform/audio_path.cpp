@@ -14,8 +14,7 @@ constexpr Ticks period_ticks = ticks_per_second / AudioPath::rate_hz;
 constexpr std::uint32_t period_remainder = ticks_per_second % AudioPath::rate_hz;
 constexpr double low_pass_hz = 12'000;
 
-const float low_pass_coefficient =
-    float(1 - std::exp(-2 * std::numbers::pi * low_pass_hz / AudioPath::rate_hz));
+const float low_pass_coefficient = float(1 - std::exp(-2 * std::numbers::pi * low_pass_hz / AudioPath::rate_hz));
 
 // A period is period_ticks long, or one tick longer whenever the remainders have
 // added up to another tick; the pattern repeats every `cycle` periods.
@@ -24,7 +23,8 @@ constexpr std::uint32_t cycle = AudioPath::rate_hz / std::gcd(period_remainder, 
 // Host sample j of a cycle ends cycle_boundary[j + 1] ticks after the cycle begins.
 constexpr std::array<Ticks, cycle + 1> cycle_boundary = [] {
   std::array<Ticks, cycle + 1> boundary{};
-  for (std::uint32_t j = 0; j <= cycle; ++j) boundary[j] = j * period_ticks + Ticks{j} * period_remainder / AudioPath::rate_hz;
+  for (std::uint32_t j = 0; j <= cycle; ++j)
+    boundary[j] = j * period_ticks + Ticks{j} * period_remainder / AudioPath::rate_hz;
   return boundary;
 }();
 constexpr Ticks cycle_ticks = cycle_boundary[cycle];

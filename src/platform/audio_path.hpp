@@ -92,10 +92,10 @@ class AudioPath {
   std::uint64_t periods_ended_by(Ticks t) const;
 
   bool enabled_ = false;
-  bool direct_ = false;               // on, started and nothing scheduled: set_level only records
+  bool direct_ = false;  // on, started and nothing scheduled: set_level only records
   std::vector<Source> sources_;
-  Ticks period_start_ = 0;            // where the next host sample period begins
-  Change* next_change_ = nullptr;     // in changes_: those before are not yet rendered, in time order
+  Ticks period_start_ = 0;         // where the next host sample period begins
+  Change* next_change_ = nullptr;  // in changes_: those before are not yet rendered, in time order
   std::vector<Change> changes_;
   Ticks earliest_scheduled_ = never;
 
@@ -103,10 +103,10 @@ class AudioPath {
   // start (origin_): counted, so nothing drifts.
   bool started_ = false;
   Ticks origin_ = 0;
-  std::uint64_t rendered_ = 0;        // host samples rendered since the start
-  std::int32_t rendered_sum_ = 0;     // the sum at period_start_
+  std::uint64_t rendered_ = 0;     // host samples rendered since the start
+  std::int32_t rendered_sum_ = 0;  // the sum at period_start_
 
-  float filtered_ = 0;                // the low-pass's state
+  float filtered_ = 0;  // the low-pass's state
 };
 
 }  // namespace dravel

@@ -61,7 +61,8 @@ void Bios::set_mode(std::uint8_t mode) {
       }
       return cells;
     }();
-    std::memcpy(pc_.memory.data() + FarPointer{text_screen_segment, 0}.linear(), blank_screen.data(), blank_screen.size());
+    std::memcpy(pc_.memory.data() + FarPointer{text_screen_segment, 0}.linear(), blank_screen.data(),
+                blank_screen.size());
   }
   set_cursor(0, 0);
   pc_.host().mode_set(mode);

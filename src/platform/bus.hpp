@@ -100,8 +100,7 @@ class Bus {
   using PortRead = std::uint8_t (*)(Bus&, std::uint16_t port, Ticks& stable_until);
   using PortWrite = void (*)(Bus&, std::uint16_t port, std::uint8_t value);
 
-  Bus(const PortRead* port_reads, const PortWrite* port_writes)
-      : port_reads_(port_reads), port_writes_(port_writes) {}
+  Bus(const PortRead* port_reads, const PortWrite* port_writes) : port_reads_(port_reads), port_writes_(port_writes) {}
   ~Bus() = default;
 
   // A port read's CPU side: its time, the idle skip of a polling loop and the note

@@ -18,9 +18,7 @@ class ConventionalMemory {
 
   std::uint8_t read8(FarPointer p) const { return bytes_[p.linear()]; }
   void write8(FarPointer p, std::uint8_t v) { bytes_[p.linear()] = v; }
-  std::uint16_t read16(FarPointer p) const {
-    return read8(p) | (read8({p.segment, std::uint16_t(p.offset + 1)}) << 8);
-  }
+  std::uint16_t read16(FarPointer p) const { return read8(p) | (read8({p.segment, std::uint16_t(p.offset + 1)}) << 8); }
   void write16(FarPointer p, std::uint16_t v) {
     write8(p, v & 0xFF);
     write8({p.segment, std::uint16_t(p.offset + 1)}, v >> 8);

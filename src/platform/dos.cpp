@@ -25,9 +25,8 @@ bool plain_file_name(const std::string& name) {
 }
 
 bool same_name_ignoring_case(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 }  // namespace
@@ -125,8 +124,7 @@ void MemoryArena::merge_free() {
 
 // ---- int 21h ------------------------------------------------------------------
 
-void Dos::reset(const std::filesystem::path& data_directory, std::uint16_t first_segment,
-                std::uint16_t end_segment) {
+void Dos::reset(const std::filesystem::path& data_directory, std::uint16_t first_segment, std::uint16_t end_segment) {
   data_directory_ = data_directory;
   files_.clear();
   arena_.reset(first_segment, end_segment);
@@ -164,9 +162,7 @@ void Dos::call(Registers& r) {
       break;
     }
     case 0x4C: throw ProgramTerminated{r.al()};
-    default:
-      r.ax = invalid_function;
-      r.carry = true;
+    default: r.ax = invalid_function; r.carry = true;
   }
 }
 

@@ -40,7 +40,7 @@ class MemoryArena {
 
  private:
   struct Block {
-    std::uint16_t segment;     // first paragraph of the block (after its control block)
+    std::uint16_t segment;  // first paragraph of the block (after its control block)
     std::uint16_t paragraphs;
     bool used;
   };
@@ -55,8 +55,7 @@ class Dos {
  public:
   explicit Dos(Machine& pc) : pc_(pc) {}
 
-  void reset(const std::filesystem::path& data_directory, std::uint16_t first_segment,
-             std::uint16_t end_segment);
+  void reset(const std::filesystem::path& data_directory, std::uint16_t first_segment, std::uint16_t end_segment);
   void call(Registers& r);
 
   MemoryArena& arena() { return arena_; }

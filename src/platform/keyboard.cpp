@@ -12,8 +12,7 @@ void Keyboard::reset() {
 }
 
 void Keyboard::send(Ticks at, KeyStroke key) {
-  auto later = std::upper_bound(sent_.begin(), sent_.end(), at,
-                                [](Ticks t, const Sent& s) { return t < s.at; });
+  auto later = std::upper_bound(sent_.begin(), sent_.end(), at, [](Ticks t, const Sent& s) { return t < s.at; });
   sent_.insert(later, {at, key});
 }
 

@@ -29,10 +29,10 @@ class Keyboard {
   // The character code the host gave with the byte at the port: what the BIOS's
   // tables would make of that scan code with the shift state of the moment.
   std::uint8_t char_code() const { return at_port_.char_code; }
-  std::uint8_t read(Ticks now);              // empties the output buffer
+  std::uint8_t read(Ticks now);  // empties the output buffer
   // When the next byte can enter the output buffer, or never.
   Ticks next_arrival() const;
-  void arrive();                             // it enters now
+  void arrive();  // it enters now
 
   // What the keyboard has yet to send, in time order, for a host that records
   // the keys of a run.

@@ -75,9 +75,7 @@ constexpr auto Machine::bus_devices() {
   return std::tuple{
       BusDevice{[](const MachineConfig&) { return PortRange{}; },
                 [](Machine&, std::uint16_t) -> std::uint8_t { return 0xFF; },
-                [](Machine&, std::uint16_t, std::uint8_t) {},
-                no_promise,
-                [](Machine&) {}},
+                [](Machine&, std::uint16_t, std::uint8_t) {}, no_promise, [](Machine&) {}},
       BusDevice{[](const MachineConfig&) { return Pic::ports; },
                 [](Machine& pc, std::uint16_t port) { return pc.pic.read(port); },
                 [](Machine& pc, std::uint16_t port, std::uint8_t value) {
@@ -87,8 +85,7 @@ constexpr auto Machine::bus_devices() {
                   // handler): sti looks at the lines again.
                   if (pc.interrupts_enabled_) pc.refresh_attention();
                 },
-                no_promise,
-                [](Machine& pc) { pc.pic.reset(); }},
+                no_promise, [](Machine& pc) { pc.pic.reset(); }},
       BusDevice{[](const MachineConfig&) { return Pit::ports; },
                 [](Machine& pc, std::uint16_t port) { return pc.pit.read(port); },
                 [](Machine& pc, std::uint16_t port, std::uint8_t value) {
@@ -98,8 +95,7 @@ constexpr auto Machine::bus_devices() {
                     pc.refresh_attention();
                   }
                 },
-                no_promise,
-                [](Machine& pc) { pc.pit.reset(); }},
+                no_promise, [](Machine& pc) { pc.pit.reset(); }},
       BusDevice{[](const MachineConfig&) { return Keyboard::ports; },
                 [](Machine& pc, std::uint16_t) {
                   // The read empties the controller's buffer: IRQ 1 falls and the
@@ -112,13 +108,11 @@ constexpr auto Machine::bus_devices() {
                 },
                 [](Machine&, std::uint16_t, std::uint8_t) {},
                 // The port changes only when a key arrives, which ends the promise.
-                [](const Machine&, std::uint16_t) { return never; },
-                [](Machine& pc) { pc.keyboard.reset(); }},
+                [](const Machine&, std::uint16_t) { return never; }, [](Machine& pc) { pc.keyboard.reset(); }},
       BusDevice{[](const MachineConfig&) { return PcSpeaker::ports; },
                 [](Machine& pc, std::uint16_t) { return pc.speaker.read_port61(pc.now_); },
                 [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.speaker.write_port61(value, pc.now_); },
-                no_promise,
-                [](Machine& pc) { pc.speaker.reset(); }},
+                no_promise, [](Machine& pc) { pc.speaker.reset(); }},
       BusDevice{[](const MachineConfig&) { return Vga::ports; },
                 [](Machine& pc, std::uint16_t port) { return pc.vga.read_port(port, pc.now_); },
                 [](Machine& pc, std::uint16_t port, std::uint8_t value) { pc.vga.write_port(port, value, pc.now_); },
@@ -126,13 +120,11 @@ constexpr auto Machine::bus_devices() {
                 [](Machine& pc) { pc.vga.reset(); }},
       BusDevice{[](const MachineConfig& config) { return LptDac::ports_at(config.lpt1_port); },
                 [](Machine& pc, std::uint16_t) { return pc.lpt1.read(); },
-                [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.lpt1.write(value, pc.now_); },
-                no_promise,
+                [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.lpt1.write(value, pc.now_); }, no_promise,
                 [](Machine& pc) { pc.lpt1.reset(); }},
       BusDevice{[](const MachineConfig& config) { return LptDac::ports_at(config.lpt2_port); },
                 [](Machine& pc, std::uint16_t) { return pc.lpt2.read(); },
-                [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.lpt2.write(value, pc.now_); },
-                no_promise,
+                [](Machine& pc, std::uint16_t, std::uint8_t value) { pc.lpt2.write(value, pc.now_); }, no_promise,
                 [](Machine& pc) { pc.lpt2.reset(); }},
       // The card's write port before its other ports, decoded by the bus alone.
       BusDevice{[](const MachineConfig& config) { return SoundBlaster::write_port_at(config.sound_blaster_base); },
@@ -224,9 +216,7 @@ void Machine::advance_to(Ticks t) {
 void Machine::run_due_events() {
   for (auto due = scheduler_.first_due(now_); due.event != Event::count; due = scheduler_.first_due(now_)) {
     switch (due.event) {
-      case Event::timer_irq: [[likely]]
-        run_timer_event(due.at);
-        break;
+      case Event::timer_irq: [[likely]] run_timer_event(due.at); break;
       case Event::retrace_start: start_retrace(due.at); break;
       case Event::key:
         // The next byte can follow only once this one has been read from the port.
@@ -324,8 +314,9 @@ void Machine::sti() {
 
 FarPointer Bus::add_routine(Handler handler, void* data) {
   Machine& pc = static_cast<Machine&>(*this);
-  const FarPointer address{Machine::first_routine.segment,
-                           std::uint16_t(Machine::first_routine.offset + pc.routines_.size() * Machine::routine_spacing)};
+  const FarPointer address{
+      Machine::first_routine.segment,
+      std::uint16_t(Machine::first_routine.offset + pc.routines_.size() * Machine::routine_spacing)};
   pc.routines_.push_back({handler, data});
   pc.vector_cache_ = {};  // the routines may have moved
   return address;
@@ -360,9 +351,7 @@ void Machine::throw_power_off() {
 
 void Machine::press_key(KeyStroke key, Ticks at) { send_key(at, key); }
 
-void Machine::release_key(KeyStroke key, Ticks at) {
-  send_key(at, {std::uint8_t(key.scan_code | scan_break_bit), 0});
-}
+void Machine::release_key(KeyStroke key, Ticks at) { send_key(at, {std::uint8_t(key.scan_code | scan_break_bit), 0}); }
 
 void Machine::send_key(Ticks at, KeyStroke key) {
   keyboard.send(at, key);
@@ -418,8 +407,7 @@ std::uint32_t Bus::skip_polls(std::uint32_t most) {
   }
   const Ticks until = std::min(last_read_stable_until_, pc.scheduler_.earliest());
   if (!pc.shortcuts_ || until <= now_ || until == never) return 0;
-  const auto skipped =
-      std::uint32_t(std::min<Ticks>((until - now_ + port_access_ticks - 1) / port_access_ticks, most));
+  const auto skipped = std::uint32_t(std::min<Ticks>((until - now_ + port_access_ticks - 1) / port_access_ticks, most));
   step(Ticks{skipped} * port_access_ticks);
   return skipped;
 }

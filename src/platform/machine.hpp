@@ -33,18 +33,17 @@ namespace dravel {
 
 // How the virtual PC is put together.
 struct MachineConfig {
-  std::uint16_t lpt1_port = 0x378;           // BIOS data area word; 0 = no port
+  std::uint16_t lpt1_port = 0x378;  // BIOS data area word; 0 = no port
   std::uint16_t lpt2_port = 0x278;
   std::uint16_t sound_blaster_base = 0x220;  // 0x220, 0x230, 0x240, 0x250; 0 = no card
   std::filesystem::path data_directory = ".";
-  std::uint16_t memory_kib = 640;            // conventional memory, 128 to 640
+  std::uint16_t memory_kib = 640;  // conventional memory, 128 to 640
 };
 
 // The program ended through DOS function 0x4C.
 struct ProgramTerminated {
   int status;
 };
-
 
 // One port access, for tests that switch the trace on.
 struct PortAccess {
@@ -175,7 +174,8 @@ class Machine final : public Bus {
   void power_on();
   [[noreturn]] void throw_power_off();
   void attend();  // what an access does when attention_at_ has come
-  [[gnu::noinline]] std::uint8_t wait_for_status(std::uint8_t mask, std::uint8_t want);  // poll's wait on input status 1
+  [[gnu::noinline]] std::uint8_t wait_for_status(std::uint8_t mask,
+                                                 std::uint8_t want);  // poll's wait on input status 1
   void refresh_attention() {
     const bool at_once =
         (interrupts_enabled_ && pic.deliverable() >= 0) || (power_off_requested_ && interrupt_depth_ == 0);

@@ -6,9 +6,9 @@ namespace dravel {
 
 namespace {
 
-constexpr std::uint8_t gate_bit = 0x01;        // channel 2 counts
-constexpr std::uint8_t cone_bit = 0x02;        // channel 2's output drives the cone
-constexpr std::uint8_t output_bit = 0x20;      // channel 2's output, read back
+constexpr std::uint8_t gate_bit = 0x01;    // channel 2 counts
+constexpr std::uint8_t cone_bit = 0x02;    // channel 2's output drives the cone
+constexpr std::uint8_t output_bit = 0x20;  // channel 2's output, read back
 constexpr std::uint8_t writable_bits = 0x0F;
 constexpr std::uint8_t one_shot_mode = 0;
 

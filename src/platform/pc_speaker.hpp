@@ -39,10 +39,10 @@ class PcSpeaker {
 
   AudioPath& audio_;
   std::size_t source_;
-  std::uint8_t port61_ = 0;        // bits 0-3 as last written
-  std::uint8_t mode_ = 3;          // channel 2's mode; the BIOS leaves the square wave
-  Ticks high_at_ = 0;              // the output is high from then on; never: held low
-  Ticks paused_remaining_ = 0;     // a count's rest while the gate is low
+  std::uint8_t port61_ = 0;     // bits 0-3 as last written
+  std::uint8_t mode_ = 3;       // channel 2's mode; the BIOS leaves the square wave
+  Ticks high_at_ = 0;           // the output is high from then on; never: held low
+  Ticks paused_remaining_ = 0;  // a count's rest while the gate is low
 };
 
 }  // namespace dravel

@@ -30,9 +30,9 @@ class Pit {
 
  private:
   struct Access {
-    std::uint8_t mode = 3;        // bits 3-1 of the control word
-    std::uint8_t access = 3;      // 1 low byte, 2 high byte, 3 low then high
-    bool high_next = false;       // low/high flip-flop
+    std::uint8_t mode = 3;    // bits 3-1 of the control word
+    std::uint8_t access = 3;  // 1 low byte, 2 high byte, 3 low then high
+    bool high_next = false;   // low/high flip-flop
     std::uint8_t low = 0;
   };
   PcSpeaker& speaker_;

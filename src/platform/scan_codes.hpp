@@ -11,9 +11,9 @@ inline constexpr std::uint8_t scan_break_bit = 0x80;
 constexpr std::uint8_t scan_code_for(char ch) {
   // Esc is \033: an octal escape ends after three digits, where "\x1b1" would not.
   constexpr const char* rows[] = {
-      "\0331234567890-=\b\tqwertyuiop[]\r",    // 0x01 to 0x1C
-      "asdfghjkl;'`",                           // 0x1E to 0x29
-      "\\zxcvbnm,./",                           // 0x2B to 0x35
+      "\0331234567890-=\b\tqwertyuiop[]\r",  // 0x01 to 0x1C
+      "asdfghjkl;'`",                        // 0x1E to 0x29
+      "\\zxcvbnm,./",                        // 0x2B to 0x35
   };
   constexpr std::uint8_t first[] = {0x01, 0x1E, 0x2B};
   constexpr const char* shifted[] = {"\x1b!@#$%^&*()_+\b\tQWERTYUIOP{}\r", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};

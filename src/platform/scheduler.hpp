@@ -33,9 +33,7 @@ class Scheduler {
   };
   // The first event due at or before `now`, still armed: running it re-arms its
   // slot, or disarms it (arms it at `never`). Event::count when none is due.
-  Due first_due(Ticks now) const {
-    return earliest_ <= now ? Due{Event(first_), earliest_} : Due{Event::count, never};
-  }
+  Due first_due(Ticks now) const { return earliest_ <= now ? Due{Event(first_), earliest_} : Due{Event::count, never}; }
 
  private:
   using DueTimes = std::array<Ticks, static_cast<std::size_t>(Event::count)>;
@@ -57,9 +55,8 @@ class Scheduler {
         first = e;
       }
     };
-    [&]<std::size_t... e>(std::index_sequence<e...>) {
-      (take_if_sooner(e), ...);
-    }(std::make_index_sequence<std::tuple_size_v<DueTimes>>{});
+    [&]<std::size_t... e>(std::index_sequence<e...>) { (take_if_sooner(e), ...); }
+    (std::make_index_sequence<std::tuple_size_v<DueTimes>>{});
     earliest_ = earliest;
     first_ = first;
   }

@@ -41,17 +41,13 @@ void SoundBlaster::take_answer(Ticks now) {
 // sent skip that test.
 std::uint8_t SoundBlaster::read(std::uint16_t offset, Ticks now) {
   switch (offset) {
-    case write_port:
-      return read_write_status(now);
+    case write_port: return read_write_status(now);
     case read_data_port:
       take_answer(now);
       data_available_ = false;
       return read_data_;
-    case read_status_port:
-      take_answer(now);
-      return data_available_ ? status_set : status_clear;
-    default:
-      return 0xFF;
+    case read_status_port: take_answer(now); return data_available_ ? status_set : status_clear;
+    default: return 0xFF;
   }
 }
 
@@ -106,12 +102,9 @@ void SoundBlaster::write_reset(std::uint8_t value, Ticks now) {
 Ticks SoundBlaster::stable_until(std::uint16_t offset, Ticks now) const {
   switch (offset) {
     case read_data_port:
-    case read_status_port:
-      return answer_at_ > now && answer_at_ != never ? answer_at_ : now;
-    case write_port:
-      return write_status_stable_until(now);
-    default:
-      return now;
+    case read_status_port: return answer_at_ > now && answer_at_ != never ? answer_at_ : now;
+    case write_port: return write_status_stable_until(now);
+    default: return now;
   }
 }
 

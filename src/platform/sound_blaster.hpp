@@ -60,7 +60,7 @@ class SoundBlaster {
   AudioPath& audio_;
   std::size_t source_;
   NextByte next_byte_ = NextByte::command;
-  Ticks answer_at_ = never;      // when 0xAA becomes readable after a reset
+  Ticks answer_at_ = never;  // when 0xAA becomes readable after a reset
   bool data_available_ = false;
   std::uint8_t read_data_ = 0xFF;
   Ticks busy_until_ = 0;

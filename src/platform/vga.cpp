@@ -33,6 +33,7 @@ struct ModeRegisters {
 };
 
 // The values the BIOS mode sets leave in the sequencer and the CRTC.
+// clang-format off
 constexpr std::array<ModeRegisters, 3> mode_registers{{
     {0x03,
      {0x03, 0x00, 0x03, 0x00, 0x02},
@@ -47,20 +48,21 @@ constexpr std::array<ModeRegisters, 3> mode_registers{{
      {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
       0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF}},
 }};
+// clang-format on
 
 // The sixteen colours every BIOS palette begins with.
+// clang-format off
 constexpr std::array<Vga::DacEntry, 16> standard_colours{{
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 }};
+// clang-format on
 
 // Mode 0x13 follows them with a grey ramp.
 constexpr std::array<std::uint8_t, 16> grey_ramp{0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
 
-constexpr std::uint32_t widen(std::uint8_t six_bits) {
-  return std::uint32_t(six_bits << 2 | six_bits >> 4);
-}
+constexpr std::uint32_t widen(std::uint8_t six_bits) { return std::uint32_t(six_bits << 2 | six_bits >> 4); }
 
 }  // namespace
 
@@ -82,9 +84,7 @@ void Vga::set_mode(std::uint8_t mode) {
   update_unchained_lanes();
 
   switch (mode) {
-    case 0x12:
-      memory_.fill(0);
-      break;
+    case 0x12: memory_.fill(0); break;
     case 0x13:
       // The BIOS clears the 64 KiB it can see through chain 4: bytes 0, 4, 8, ...
       // of every plane. The other three quarters keep what they held.
@@ -112,9 +112,7 @@ void Vga::reset_dac() {
   dac_pending_ = {};
 }
 
-std::uint16_t Vga::start_address() const {
-  return std::uint16_t(crtc_[crtc_start_high] << 8 | crtc_[crtc_start_low]);
-}
+std::uint16_t Vga::start_address() const { return std::uint16_t(crtc_[crtc_start_high] << 8 | crtc_[crtc_start_low]); }
 
 std::uint16_t Vga::line_compare() const {
   return std::uint16_t(crtc_[crtc_line_compare] | (crtc_[crtc_overflow] & overflow_line_compare_bit8) << 4 |
@@ -172,8 +170,14 @@ void Vga::write_crtc(std::uint8_t value) {
 void Vga::write_dac(std::uint8_t value) {
   const std::uint8_t component = value & 0x3F;
   switch (dac_component_) {
-    case 0: dac_pending_.red = component; dac_component_ = 1; break;
-    case 1: dac_pending_.green = component; dac_component_ = 2; break;
+    case 0:
+      dac_pending_.red = component;
+      dac_component_ = 1;
+      break;
+    case 1:
+      dac_pending_.green = component;
+      dac_component_ = 2;
+      break;
     default:
       dac_pending_.blue = component;
       dac_[dac_write_index_++] = dac_pending_;
@@ -224,7 +228,7 @@ void Vga::compose(Frame& frame) const {
     colours[i] = widen(dac_[i].red) << 16 | widen(dac_[i].green) << 8 | widen(dac_[i].blue);
   }
 
-  const unsigned shift = (crtc_[crtc_underline] & underline_doubleword)       ? 2
+  const unsigned shift = (crtc_[crtc_underline] & underline_doubleword)        ? 2
                          : (crtc_[crtc_mode_control] & mode_control_byte_mode) ? 0
                                                                                : 1;
   const unsigned line_step = 2u * crtc_[crtc_offset];

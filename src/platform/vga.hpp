@@ -37,9 +37,9 @@ class Vga {
 
   // The frame's scan lines (ticks_per_line each, lines_per_frame of them).
   static constexpr Ticks displayed_lines = 400;
-  static constexpr Ticks displayed_dots = 640;   // of each line's 800
+  static constexpr Ticks displayed_dots = 640;  // of each line's 800
   static constexpr Ticks retrace_start_line = 412;
-  static constexpr Ticks retrace_end_line = 415; // first line after the retrace
+  static constexpr Ticks retrace_end_line = 415;                                // first line after the retrace
   static constexpr Ticks display_end_in_line = displayed_dots * ticks_per_dot;  // where display enable ends
 
   static constexpr std::uint32_t plane_size = 0x10000;
@@ -49,8 +49,8 @@ class Vga {
     friend bool operator==(const DacEntry&, const DacEntry&) = default;
   };
 
-  void reset();                     // power-on: text mode 0x03 state
-  void set_mode(std::uint8_t mode); // what the BIOS mode set does to the adapter
+  void reset();                      // power-on: text mode 0x03 state
+  void set_mode(std::uint8_t mode);  // what the BIOS mode set does to the adapter
 
   std::uint8_t read_port(std::uint16_t port, Ticks now);
   void write_port(std::uint16_t port, std::uint8_t value, Ticks now);
@@ -115,15 +115,13 @@ class Vga {
 
   // The adapter's state, for tools and tests.
   std::uint8_t mode() const { return mode_; }
-  std::uint8_t plane_byte(int plane, std::uint16_t offset) const {
-    return memory_[cell(offset) + (plane & 3)];
-  }
+  std::uint8_t plane_byte(int plane, std::uint16_t offset) const { return memory_[cell(offset) + (plane & 3)]; }
   std::uint8_t sequencer(std::uint8_t index) const { return index < sequencer_.size() ? sequencer_[index] : 0xFF; }
   std::uint8_t crtc(std::uint8_t index) const { return index < crtc_.size() ? crtc_[index] : 0xFF; }
   DacEntry dac(std::uint8_t index) const { return dac_[index]; }
-  std::uint16_t start_address() const;         // as the CRTC registers hold it now
+  std::uint16_t start_address() const;  // as the CRTC registers hold it now
   std::uint16_t latched_start_address() const { return latched_start_; }
-  std::uint16_t line_compare() const;          // 10 bits from 0x18, 0x07 and 0x09
+  std::uint16_t line_compare() const;  // 10 bits from 0x18, 0x07 and 0x09
 
  private:
   // Plane p's byte at offset a lives at memory_[4a + p]: the four bytes the CRTC
@@ -149,9 +147,7 @@ class Vga {
   }
   // What an unchained write to the window stores, looked at by every one: the map
   // mask's planes, and none in text mode, which decodes B800, not A000.
-  void update_unchained_lanes() {
-    unchained_lanes_ = mode_ == 0x03 ? 0 : plane_lanes[sequencer_[seq_map_mask] & 0x0F];
-  }
+  void update_unchained_lanes() { unchained_lanes_ = mode_ == 0x03 ? 0 : plane_lanes[sequencer_[seq_map_mask] & 0x0F]; }
   // For each map mask, the bytes of two neighbouring cells' word that it enables:
   // plane p is the byte at address p of each cell, whatever the host's byte order,
   // so both halves of the word are alike and either is one cell's.
@@ -168,7 +164,8 @@ class Vga {
   // the second, whatever the host's byte order.
   static std::uint64_t spread_over_cells(std::uint16_t value) {
     const std::uint64_t first = value & 0xFFu, second = value >> 8;
-    const std::uint64_t bytes = std::endian::native == std::endian::little ? second << 32 | first : first << 32 | second;
+    const std::uint64_t bytes =
+        std::endian::native == std::endian::little ? second << 32 | first : first << 32 | second;
     return bytes * 0x01010101u;  // each byte fills its cell's four
   }
   // Where the beam is at an instant: the start of its frame, the scan line, and how
@@ -212,13 +209,13 @@ class Vga {
   std::uint8_t mode_ = 0x03;
   std::array<std::uint8_t, 4 * plane_size> memory_{};
   std::array<std::uint8_t, 5> sequencer_{};
-  std::uint64_t unchained_lanes_ = 0;     // kept from the mode and the map mask
+  std::uint64_t unchained_lanes_ = 0;  // kept from the mode and the map mask
   std::array<std::uint8_t, 0x19> crtc_{};
   std::uint8_t sequencer_selected_ = 0;
   std::uint8_t crtc_selected_ = 0;
   std::array<DacEntry, 256> dac_{};
   std::uint8_t dac_write_index_ = 0;
-  std::uint8_t dac_component_ = 0;        // 0 red, 1 green, 2 blue: the next byte's place
+  std::uint8_t dac_component_ = 0;  // 0 red, 1 green, 2 blue: the next byte's place
   DacEntry dac_pending_{};
   std::uint16_t latched_start_ = 0;
 };

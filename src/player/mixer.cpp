@@ -26,8 +26,7 @@ constexpr std::uint8_t scaled(int s, int v) {
 }
 
 // One channel's byte through its volume table; advances the channel.
-inline std::uint16_t mix_channel(const std::uint8_t* memory, const PlayerData& player,
-                                 ChannelState& channel) {
+inline std::uint16_t mix_channel(const std::uint8_t* memory, const PlayerData& player, ChannelState& channel) {
   const SampleTable& samples = player.samples;
   // Widened on its own: in one expression gcc shifts the 16-bit word, then widens it.
   const std::uint32_t sample = channel.sample;

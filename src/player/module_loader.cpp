@@ -112,8 +112,7 @@ bool load_body(Bus& pc, PlayerData& player) {
   if (!has_31_samples) {
     dos_seek(pc, handle, 0);
     std::fill(header.begin(), header.end(), 0);  // records 16 to 31 stay empty
-    if (read_file(pc, handle, pc.memory.far_pointer_to(&header[0]), small_header_records) !=
-            small_header_records ||
+    if (read_file(pc, handle, pc.memory.far_pointer_to(&header[0]), small_header_records) != small_header_records ||
         read_file(pc, handle, pc.memory.far_pointer_to(&header[header_song_length]), small_header_song) !=
             small_header_song)
       return false;
@@ -193,10 +192,9 @@ std::uint16_t load_module(Bus& pc, PlayerData& player, FarPointer file_name) {
   const std::optional<std::uint16_t> handle = dos_open_for_reading(pc, file_name);
   if (!handle) return module_not_found;
   player.module_file = *handle;
-  const bool complete =
-      read_file(pc, player.module_file, pc.memory.far_pointer_to(player.module_header.data()), header_size) ==
-          header_size &&
-      load_body(pc, player);
+  const bool complete = read_file(pc, player.module_file, pc.memory.far_pointer_to(player.module_header.data()),
+                                  header_size) == header_size &&
+                        load_body(pc, player);
   dos_close(pc, player.module_file);
   if (!complete) {
     free_blocks(pc, player.samples);

@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint8_t pit_channel0_square_wave = 0x36;  // low then high byte, mode 3
 constexpr std::uint8_t pit_channel2_one_shot = 0xB0;     // low then high byte, mode 0
 constexpr std::uint32_t pit_clock_hz = 1'193'180;
-constexpr std::uint16_t bios_divisor = 0;                // 65,536: 18.2 ticks a second
+constexpr std::uint16_t bios_divisor = 0;  // 65,536: 18.2 ticks a second
 
 constexpr std::uint8_t speaker_gate = 0x01;  // timer channel 2 counts
 constexpr std::uint8_t speaker_data = 0x02;  // channel 2's output reaches the cone
@@ -36,9 +36,7 @@ constexpr std::uint32_t dsp_busy_polls = 1000;
 
 std::uint8_t rate_khz(const PlayerData& player) { return std::max<std::uint8_t>(player.PlaybackRate, 1); }
 
-void wait_dsp_ready(Bus& pc, std::uint16_t write_port) {
-  pc.poll(write_port, dsp_busy, 0, dsp_busy_polls);
-}
+void wait_dsp_ready(Bus& pc, std::uint16_t write_port) { pc.poll(write_port, dsp_busy, 0, dsp_busy_polls); }
 
 bool detect_sound_blaster(Bus& pc, PlayerData& player) {
   for (std::uint16_t base : blaster_bases) {

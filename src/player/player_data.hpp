@@ -19,8 +19,8 @@ struct SampleTable {
 
 // The player's record of one channel.
 struct ChannelState {
-  std::uint16_t step = 0;          // 8.8 sample bytes per output sample
-  std::uint16_t sample = 0;        // twice the 0-based SampleTable entry
+  std::uint16_t step = 0;    // 8.8 sample bytes per output sample
+  std::uint16_t sample = 0;  // twice the 0-based SampleTable entry
   std::uint16_t effect = 0;
   std::uint16_t param = 0;
   std::uint32_t position = 0;      // bits 8-23: byte offset, 24: its carry; 0-7: fraction
@@ -30,14 +30,12 @@ struct ChannelState {
 
 // Notes C-1 to A#-3 of the format's three octaves, lowest first; entry 0 is "no note".
 // B-3 (period 113) has no entry.
-inline constexpr std::array<std::uint16_t, 36> period_table{
-    0,   856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120};
+inline constexpr std::array<std::uint16_t, 36> period_table{0,   856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480,
+                                                            453, 428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240,
+                                                            226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120};
 inline constexpr std::array<std::uint16_t, 36> note_frequency_table{
-    0,   131, 139, 147, 156, 165, 174, 185, 196, 208, 220, 233, 246,
-    262, 277, 294, 311, 330, 349, 370, 392, 415, 440, 466, 494,
-    523, 554, 587, 622, 659, 698, 740, 784, 831, 880, 923};
+    0,   131, 139, 147, 156, 165, 174, 185, 196, 208, 220, 233, 246, 262, 277, 294, 311, 330,
+    349, 370, 392, 415, 440, 466, 494, 523, 554, 587, 622, 659, 698, 740, 784, 831, 880, 923};
 
 // Where the song fields lie in module_header (the layout of a 31-sample module).
 inline constexpr std::size_t header_song_length = 950;
@@ -97,7 +95,7 @@ struct PlayerData {
   // Output devices.
   std::uint16_t use_sound_blaster = 0;
   FarPointer saved_timer_vector{};
-  FarPointer lpt_handler{};       // addresses of the three timer handlers
+  FarPointer lpt_handler{};  // addresses of the three timer handlers
   FarPointer blaster_handler{};
   FarPointer speaker_handler{};
   std::array<char, 34> no_blaster_message{"No SoundBlaster Detected !!!!!\r\n$"};

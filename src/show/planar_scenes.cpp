@@ -17,7 +17,7 @@ namespace dravel {
 namespace {
 
 // Scroller scene.
-constexpr std::uint16_t scroller_split_scan_line = 64;  // the band is 32 pixel rows
+constexpr std::uint16_t scroller_split_scan_line = 64;                                  // the band is 32 pixel rows
 constexpr std::array<std::uint16_t, 4> vertical_bar_positions{8006, 8026, 8046, 8066};  // line 100
 
 // Credits scene.

@@ -22,9 +22,7 @@ std::uint8_t wait_for_key(Bus& pc) {
 }
 
 // The base port of a parallel port from the BIOS data area; 0 when there is none.
-std::uint16_t printer_port(Bus& pc, FarPointer bda_word) {
-  return pc.read16(bda_word.segment, bda_word.offset);
-}
+std::uint16_t printer_port(Bus& pc, FarPointer bda_word) { return pc.read16(bda_word.segment, bda_word.offset); }
 
 enum class DeviceChoice { none, needs_rate, complete };
 
@@ -38,15 +36,12 @@ DeviceChoice choose_device(Bus& pc, PlayerData& player, std::uint8_t key) {
       player.OutputDevice = port;
       return DeviceChoice::needs_rate;
     }
-    case '3':
-      player.OutputDevice = output_sound_blaster;
-      return DeviceChoice::needs_rate;
+    case '3': player.OutputDevice = output_sound_blaster; return DeviceChoice::needs_rate;
     case '4':
       player.OutputDevice = output_pc_speaker;
       player.PlaybackRate = pc_speaker_rate_khz;
       return DeviceChoice::complete;
-    default:
-      return DeviceChoice::none;
+    default: return DeviceChoice::none;
   }
 }
 

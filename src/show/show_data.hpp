@@ -82,8 +82,8 @@ constexpr auto make_strings(std::string_view first, const char* const (&rest)[Co
 // Why a run could not go on: set by the show, printed by the entry point once the
 // text screen is back.
 struct ShowFailure {
-  std::uint8_t status = 0;               // exit status; 0 = no failure
-  std::array<char, 160> message{};       // '$'-terminated, for DOS function 0x09
+  std::uint8_t status = 0;          // exit status; 0 = no failure
+  std::array<char, 160> message{};  // '$'-terminated, for DOS function 0x09
 };
 
 // The show's fixed data area, at the start of a segment of the program's data.
@@ -99,15 +99,11 @@ struct ShowData {
   // Show run.
   std::uint16_t compressed_picture_block = 0;
   std::uint16_t picture_block = 0;
-  std::array<std::array<char, 11>, 4> data_file_names{
-      {{"Dravel.002"}, {"Dravel.003"}, {"Dravel.004"}, {"Dravel.005"}}};
+  std::array<std::array<char, 11>, 4> data_file_names{{{"Dravel.002"}, {"Dravel.003"}, {"Dravel.004"}, {"Dravel.005"}}};
   std::uint16_t file_handle = 0;
-  std::array<std::uint8_t, 561> TitleLines =
-      detail::make_strings<561>({}, texts::title_lines, true).data;
-  std::array<std::uint8_t, 200> PhoneList =
-      detail::make_strings<200>("Phone Numbers:", texts::phone_lines, false).data;
-  std::array<std::uint8_t, 116> CreditLines =
-      detail::make_strings<116>(" MADE BY  ", texts::credit_lines, false).data;
+  std::array<std::uint8_t, 561> TitleLines = detail::make_strings<561>({}, texts::title_lines, true).data;
+  std::array<std::uint8_t, 200> PhoneList = detail::make_strings<200>("Phone Numbers:", texts::phone_lines, false).data;
+  std::array<std::uint8_t, 116> CreditLines = detail::make_strings<116>(" MADE BY  ", texts::credit_lines, false).data;
 
   // Fonts, read from the data files.
   std::array<std::uint8_t, 4096> TextFont{};
@@ -133,8 +129,7 @@ struct ShowData {
 static_assert(offsetof(ShowData, ScrollFont) == offsetof(ShowData, blank_glyph) + 256,
               "the blank glyph and the scroller font form one table of 65 glyphs");
 static_assert(sizeof(texts::scroll_text) == 950, "the scroll text has 949 characters");
-static_assert(detail::make_strings<561>({}, texts::title_lines, true).size == 561,
-              "14 title lines of 39 characters");
+static_assert(detail::make_strings<561>({}, texts::title_lines, true).size == 561, "14 title lines of 39 characters");
 static_assert(detail::make_strings<200>("Phone Numbers:", texts::phone_lines, false).size == 200,
               "phone lines of 36, 36, 36, 34 and 38 characters");
 static_assert(detail::make_strings<116>(" MADE BY  ", texts::credit_lines, false).size == 116,
@@ -145,8 +140,7 @@ static_assert(sizeof(ShowData) < 60000, "the show data fits the program's segmen
 // show data starts its segment, so this is the field's offset in that segment.
 template <class Field>
 std::uint16_t show_offset(const ShowData& show, const Field& field) {
-  return std::uint16_t(reinterpret_cast<const std::uint8_t*>(&field) -
-                       reinterpret_cast<const std::uint8_t*>(&show));
+  return std::uint16_t(reinterpret_cast<const std::uint8_t*>(&field) - reinterpret_cast<const std::uint8_t*>(&show));
 }
 
 }  // namespace dravel

@@ -33,9 +33,7 @@ constexpr std::uint16_t compressed_picture_read_bytes = 65000;
 // Indices into ShowData::data_file_names.
 enum DataFile : std::size_t { scroll_font_file, picture_file, text_font_file, module_file };
 
-std::string_view file_name(const ShowData& show, DataFile file) {
-  return show.data_file_names[file].data();
-}
+std::string_view file_name(const ShowData& show, DataFile file) { return show.data_file_names[file].data(); }
 
 FarPointer file_name_pointer(Bus& pc, const ShowData& show, DataFile file) {
   return pc.memory.far_pointer_to(show.data_file_names[file].data());
@@ -58,8 +56,8 @@ void record_failure(ShowData& show, std::uint8_t status, std::string_view before
 
 // Opens a data file, reads up to `count` bytes of it into `buffer` and closes it.
 // The bytes read, or nothing when the file cannot be opened or read.
-std::optional<std::uint16_t> read_data_file(Bus& pc, ShowData& show, DataFile file,
-                                            FarPointer buffer, std::uint16_t count) {
+std::optional<std::uint16_t> read_data_file(Bus& pc, ShowData& show, DataFile file, FarPointer buffer,
+                                            std::uint16_t count) {
   std::optional<std::uint16_t> handle = dos_open_for_reading(pc, file_name_pointer(pc, show, file));
   if (!handle) {
     record_failure(show, exit_file_missing, "Cannot open ", file, "");
@@ -73,8 +71,7 @@ std::optional<std::uint16_t> read_data_file(Bus& pc, ShowData& show, DataFile fi
 }
 
 // The same for a file that must fill all `count` bytes.
-bool read_whole_data_file(Bus& pc, ShowData& show, DataFile file, FarPointer buffer,
-                          std::uint16_t count) {
+bool read_whole_data_file(Bus& pc, ShowData& show, DataFile file, FarPointer buffer, std::uint16_t count) {
   std::optional<std::uint16_t> bytes_read = read_data_file(pc, show, file, buffer, count);
   if (!bytes_read) return false;
   if (*bytes_read < count) {

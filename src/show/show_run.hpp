@@ -11,10 +11,10 @@ struct ShowData;
 // Exit statuses of a show that could not run. The show records the first failure in
 // ShowData::failure, gives back what it had started and returns; the entry point
 // prints the message once the text screen is restored and exits with the status.
-inline constexpr std::uint8_t exit_file_missing = 3;     // a data file cannot be opened or read
-inline constexpr std::uint8_t exit_file_damaged = 4;     // a data file is too short or damaged
-inline constexpr std::uint8_t exit_out_of_memory = 5;    // a memory block cannot be had
-inline constexpr std::uint8_t exit_no_sound_blaster = 6; // the chosen Sound Blaster does not answer
+inline constexpr std::uint8_t exit_file_missing = 3;      // a data file cannot be opened or read
+inline constexpr std::uint8_t exit_file_damaged = 4;      // a data file is too short or damaged
+inline constexpr std::uint8_t exit_out_of_memory = 5;     // a memory block cannot be had
+inline constexpr std::uint8_t exit_no_sound_blaster = 6;  // the chosen Sound Blaster does not answer
 
 // Loads the data, starts the music, runs the four scenes and shuts everything down
 // again. Returns with the display in the last scene's graphics mode. A host that

@@ -29,18 +29,13 @@ inline constexpr const char* title_lines[14] = {
 
 // Fictional numbers from the 555-0100 to 555-0199 range.
 inline constexpr const char* phone_lines[5] = {
-    "Sunset Grid Node .......... 555-0100",
-    "Square Wave Society ....... 555-0123",
-    "Retrace Club Hotline ...... 555-0147",
-    "Eight Bit Pixel Shop .... 555-0168",
+    "Sunset Grid Node .......... 555-0100",   "Square Wave Society ....... 555-0123",
+    "Retrace Club Hotline ...... 555-0147",   "Eight Bit Pixel Shop .... 555-0168",
     "The Dravel Project ........ 555-0199  ",
 };
 
 inline constexpr const char* credit_lines[5] = {
-    "THE DRAVEL PROJECT TEAM",
-    "CODE: SYSTEMS",
-    "MUSIC: A SYNTH",
-    "PIXELS AND FONTS BY HAND ",
+    "THE DRAVEL PROJECT TEAM",   "CODE: SYSTEMS", "MUSIC: A SYNTH", "PIXELS AND FONTS BY HAND ",
     "THANKS FOR WATCHING, BYE!",
 };
 

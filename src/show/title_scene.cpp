@@ -26,8 +26,7 @@ constexpr std::uint8_t end_of_title_lines = 1;
 bool title_scene(Bus& pc, ShowData& show, PlayerData& player) {
   const FarPointer font = pc.memory.far_pointer_to(show.TextFont.data());
   write_palette(pc, shadow_colour, 1, shadow_grey);
-  FarPointer next_line =
-      draw_text_shadowed(pc, font, pc.memory.far_pointer_to(show.TitleLines.data()), title_position);
+  FarPointer next_line = draw_text_shadowed(pc, font, pc.memory.far_pointer_to(show.TitleLines.data()), title_position);
   for (;;) {
     if (esc_pressed(pc)) return true;
     if (player.NoteCounter != title_next_line_count) continue;

@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
   }
   using namespace dravel::data;
   const bool ok = write_file(dir / "Dravel.002", make_scroll_font()) &&
-                  write_file(dir / "Dravel.003", make_picture()) &&
-                  write_file(dir / "Dravel.004", make_text_font()) &&
+                  write_file(dir / "Dravel.003", make_picture()) && write_file(dir / "Dravel.004", make_text_font()) &&
                   write_file(dir / "Dravel.005", make_module());
   return ok ? 0 : 1;
 }

@@ -105,9 +105,9 @@ Sample lead() {
   LowPass f1, f2;
   for (int i = 0; i < length; ++i) {
     const int x = saw(a) + saw(b) + (c < 0x80000000u ? 50 : -50);
-    a += 1u << 27;        // 32 bytes a cycle
-    b += 65u << 21;       // 65 cycles in 2,048 bytes
-    c += 1u << 26;        // 64 bytes a cycle
+    a += 1u << 27;   // 32 bytes a cycle
+    b += 65u << 21;  // 65 cycles in 2,048 bytes
+    c += 1u << 26;   // 64 bytes a cycle
     const int y = f2.next(f1.next(x, 110), 150);
     const int envelope = i < 160 ? i * 256 / 160 : i < loop ? 256 - (i - 160) * 56 / (loop - 160) : 200;
     w.push_back(y * envelope);
@@ -283,6 +283,7 @@ struct LeadNote {
   int bar, row;
   std::string_view name;
 };
+// clang-format off
 constexpr LeadNote lead_part[] = {
     // Title lines: one a bar.
     {1, 0, "A-2"}, {2, 0, "G-2"}, {3, 0, "B-2"}, {4, 0, "C-3"}, {5, 0, "A-2"}, {6, 0, "G-2"},
@@ -304,6 +305,7 @@ constexpr LeadNote lead_part[] = {
     {80, 8, "E-3"}, {81, 0, "D-3"}, {81, 8, "B-2"}, {82, 0, "C-3"}, {82, 8, "E-3"}, {83, 0, "A-2"},
     {83, 8, "C-3"}, {84, 0, "E-3"}, {85, 0, "C-3"}, {86, 0, "D-3"}, {86, 8, "B-2"}, {87, 0, "A-2"},
 };
+// clang-format on
 
 void write_bass(Song& song) {
   for (int bar = 4; bar < bar_count; ++bar) {

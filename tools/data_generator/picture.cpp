@@ -24,13 +24,13 @@ constexpr int horizon_y = 136;
 
 // Colours, numbered in the order the fade takes them (last first). Once the picture
 // is drawn, the colours it uses are packed in this order onto entries 16 upward.
-constexpr int glow_first = 0;         // 40 colours, horizon centre first
+constexpr int glow_first = 0;  // 40 colours, horizon centre first
 constexpr int glow_count = 40;
-constexpr int sun_first = 40;         // 48 colours, bottom row first
-constexpr int floor_first = 88;       // 28 distance bands of (line, ground), nearest first
+constexpr int sun_first = 40;    // 48 colours, bottom row first
+constexpr int floor_first = 88;  // 28 distance bands of (line, ground), nearest first
 constexpr int floor_bands = 28;
-constexpr int mountain_first = 144;   // 12 colours
-constexpr int sky_first = 156;        // sky levels, horizon first
+constexpr int mountain_first = 144;  // 12 colours
+constexpr int sky_first = 156;       // sky levels, horizon first
 constexpr int sky_count = 114;
 constexpr int star_first = sky_first + sky_count;  // 4 colours, dimmest first
 constexpr int colour_count = star_first + 4;
@@ -44,8 +44,7 @@ struct Rgb {
 
 // Linear blend of a and b, at t / scale.
 Rgb blend(Rgb a, Rgb b, int t, int scale) {
-  return {a.r + (b.r - a.r) * t / scale, a.g + (b.g - a.g) * t / scale,
-          a.b + (b.b - a.b) * t / scale};
+  return {a.r + (b.r - a.r) * t / scale, a.g + (b.g - a.g) * t / scale, a.b + (b.b - a.b) * t / scale};
 }
 
 // A colour on a gradient of key colours placed at ascending positions.
@@ -53,8 +52,7 @@ template <std::size_t N>
 Rgb gradient(const std::array<std::pair<int, Rgb>, N>& keys, int position) {
   for (std::size_t i = 1; i < N; ++i) {
     if (position <= keys[i].first) {
-      return blend(keys[i - 1].second, keys[i].second, position - keys[i - 1].first,
-                   keys[i].first - keys[i - 1].first);
+      return blend(keys[i - 1].second, keys[i].second, position - keys[i - 1].first, keys[i].first - keys[i - 1].first);
     }
   }
   return keys[N - 1].second;
@@ -91,13 +89,11 @@ struct Picture {
 };
 
 void make_colours(Picture& p) {
-
   for (int k = 0; k < glow_count; ++k) {
     p.colours[glow_first + k] = blend({63, 60, 63}, {40, 8, 46}, k * k, (glow_count - 1) * (glow_count - 1));
   }
   // Sun: entry sun_first + k colours the k-th row up from the horizon.
-  const std::array<std::pair<int, Rgb>, 3> sun_keys{
-      {{0, {63, 10, 40}}, {24, {63, 34, 22}}, {47, {63, 60, 22}}}};
+  const std::array<std::pair<int, Rgb>, 3> sun_keys{{{0, {63, 10, 40}}, {24, {63, 34, 22}}, {47, {63, 60, 22}}}};
   for (int k = 0; k < 48; ++k) p.colours[sun_first + k] = gradient(sun_keys, k);
 
   for (int b = 0; b < floor_bands; ++b) {  // b = 0 nearest the viewer
@@ -165,8 +161,8 @@ void draw_sun(Picture& p) {
   // Horizontal gaps in the lower half, widening towards the horizon.
   constexpr std::array<std::pair<int, int>, 5> gaps{{{113, 1}, {118, 2}, {123, 2}, {127, 3}, {131, 4}}};
   for (int y = cy - radius; y < horizon_y; ++y) {
-    const bool gap = std::any_of(gaps.begin(), gaps.end(),
-                                 [y](auto g) { return y >= g.first && y < g.first + g.second; });
+    const bool gap =
+        std::any_of(gaps.begin(), gaps.end(), [y](auto g) { return y >= g.first && y < g.first + g.second; });
     if (gap) continue;
     for (int x = cx - radius; x <= cx + radius; ++x) {
       if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) {

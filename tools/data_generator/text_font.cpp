@@ -1308,12 +1308,10 @@ struct Box {
 };
 
 constexpr Box single_lines[] = {
-    {0xB3, true, true, false, false},  {0xB4, true, true, true, false},
-    {0xBF, false, true, true, false},  {0xC0, true, false, false, true},
-    {0xC1, true, false, true, true},   {0xC2, false, true, true, true},
-    {0xC3, true, true, false, true},   {0xC4, false, false, true, true},
-    {0xC5, true, true, true, true},    {0xD9, true, false, true, false},
-    {0xDA, false, true, false, true},
+    {0xB3, true, true, false, false}, {0xB4, true, true, true, false},  {0xBF, false, true, true, false},
+    {0xC0, true, false, false, true}, {0xC1, true, false, true, true},  {0xC2, false, true, true, true},
+    {0xC3, true, true, false, true},  {0xC4, false, false, true, true}, {0xC5, true, true, true, true},
+    {0xD9, true, false, true, false}, {0xDA, false, true, false, true},
 };
 
 void draw_lines(Bytes& font) {
@@ -1325,21 +1323,21 @@ void draw_lines(Bytes& font) {
     }
     glyph[centre_row] |= std::uint8_t((box.left ? 0xF8 : 0) | (box.right ? 0x1F : 0));
   }
-  for (int row : {6, 8}) font[0xCD * glyph_bytes + row] = 0xFF;         // double horizontal
+  for (int row : {6, 8}) font[0xCD * glyph_bytes + row] = 0xFF;                       // double horizontal
   for (int row = 0; row < glyph_bytes; ++row) font[0xBA * glyph_bytes + row] = 0x24;  // double vertical
 }
 
 void draw_blocks(Bytes& font) {
   for (int row = 0; row < glyph_bytes; ++row) {
     const bool even = row % 2 == 0;
-    font[0xB0 * glyph_bytes + row] = even ? 0x88 : 0x22;  // light shade
-    font[0xB1 * glyph_bytes + row] = even ? 0xAA : 0x55;  // medium shade
-    font[0xB2 * glyph_bytes + row] = even ? 0xDD : 0x77;  // dark shade
-    font[0xDB * glyph_bytes + row] = 0xFF;                // full block
-    font[0xDC * glyph_bytes + row] = row >= 7 ? 0xFF : 0; // lower half
-    font[0xDF * glyph_bytes + row] = row < 7 ? 0xFF : 0;  // upper half
-    font[0xDD * glyph_bytes + row] = 0xF0;                // left half
-    font[0xDE * glyph_bytes + row] = 0x0F;                // right half
+    font[0xB0 * glyph_bytes + row] = even ? 0x88 : 0x22;   // light shade
+    font[0xB1 * glyph_bytes + row] = even ? 0xAA : 0x55;   // medium shade
+    font[0xB2 * glyph_bytes + row] = even ? 0xDD : 0x77;   // dark shade
+    font[0xDB * glyph_bytes + row] = 0xFF;                 // full block
+    font[0xDC * glyph_bytes + row] = row >= 7 ? 0xFF : 0;  // lower half
+    font[0xDF * glyph_bytes + row] = row < 7 ? 0xFF : 0;   // upper half
+    font[0xDD * glyph_bytes + row] = 0xF0;                 // left half
+    font[0xDE * glyph_bytes + row] = 0x0F;                 // right half
   }
 }
 

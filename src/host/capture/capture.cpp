@@ -37,8 +37,7 @@ Capture::Capture(const CaptureFiles& files, std::optional<std::uint64_t> esc_at_
 bool Capture::wants_frame(std::uint64_t frame_number) const {
   if (failure_) return false;
   if (recorder_) return true;
-  return std::any_of(snapshots_.begin(), snapshots_.end(),
-                     [&](const Snapshot& s) { return s.frame == frame_number; });
+  return std::any_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.frame == frame_number; });
 }
 
 template <typename Action>
@@ -100,8 +99,8 @@ std::vector<std::string> Capture::missed_snapshots() const {
   std::vector<std::string> missed;
   for (std::size_t i = 0; i < snapshots_.size(); ++i) {
     if (snapshot_written_[i]) continue;
-    missed.push_back("frame " + std::to_string(snapshots_[i].frame) + " never came: " +
-                     snapshots_[i].file.string() + " not written");
+    missed.push_back("frame " + std::to_string(snapshots_[i].frame) + " never came: " + snapshots_[i].file.string() +
+                     " not written");
   }
   return missed;
 }

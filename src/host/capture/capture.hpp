@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame.hpp"
 #include "host/capture/capture_files.hpp"
 #include "host/capture/record_progress.hpp"
 #include "host/capture/video_recorder.hpp"
 #include "host/capture/wav_file.hpp"
+#include "platform/frame.hpp"
 
 namespace dravel {
 

@@ -85,7 +85,8 @@ void write_png_4_3(const std::filesystem::path& path, const Frame& frame, int wi
         const std::uint64_t* c = &columns[(std::size_t(s) * width + x) * 3];
         for (int k = 0; k < 3; ++k) sum[k] += w * c[k];
       }
-      for (int k = 0; k < 3; ++k) rgb[(std::size_t(y) * width + x) * 3 + k] = std::uint8_t((sum[k] + total / 2) / total);
+      for (int k = 0; k < 3; ++k)
+        rgb[(std::size_t(y) * width + x) * 3 + k] = std::uint8_t((sum[k] + total / 2) / total);
     }
   }
   write_rgb(path, width, height, rgb);

@@ -25,8 +25,8 @@ std::string errno_text(const std::string& what) { return what + ": " + std::stre
 
 const std::vector<std::string> quiet = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
 // No dates, versions or names in the file: the same run gives the same bytes.
-const std::vector<std::string> reproducible = {"-map_metadata", "-1", "-fflags", "+bitexact",
-                                               "-flags:v", "+bitexact", "-flags:a", "+bitexact"};
+const std::vector<std::string> reproducible = {"-map_metadata", "-1",        "-fflags",  "+bitexact",
+                                               "-flags:v",      "+bitexact", "-flags:a", "+bitexact"};
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -70,11 +70,11 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& file, int audio_rate_h
   std::vector<std::string> encode = joined({
       quiet,
       // 0x00RRGGBB words in little-endian order are the bytes B, G, R, 0.
-      {"-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", "320x400", "-framerate", "125875/1796",
-       "-i", "pipe:" + std::to_string(frames_child_fd),
+      {"-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", "320x400", "-framerate", "125875/1796", "-i",
+       "pipe:" + std::to_string(frames_child_fd),
        // 320 x 200 pixels of two scan lines each, shown at 4:3.
-       "-vf", "scale=960:720:flags=neighbor,setsar=1",
-       "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p"},
+       "-vf", "scale=960:720:flags=neighbor,setsar=1", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16",
+       "-pix_fmt", "yuv420p"},
       reproducible,
       {"-f", "nut", video_part_.string()},
   });
@@ -158,7 +158,8 @@ void VideoRecorder::add_audio(std::span<const std::int16_t> samples) {
   for (std::int16_t s : samples) {  // s16le, whatever the host's order
     unsigned char bytes[2] = {static_cast<unsigned char>(std::uint16_t(s) & 0xFF),
                               static_cast<unsigned char>(std::uint16_t(s) >> 8)};
-    if (std::fwrite(bytes, 1, 2, audio_) != 2) throw std::runtime_error(errno_text("cannot write " + audio_part_.string()));
+    if (std::fwrite(bytes, 1, 2, audio_) != 2)
+      throw std::runtime_error(errno_text("cannot write " + audio_part_.string()));
   }
 }
 
@@ -182,9 +183,8 @@ void VideoRecorder::finish() {
   bool matroska = file_.extension() == ".mkv";
   std::vector<std::string> mux = joined({
       quiet,
-      {"-i", video_part_.string(),
-       "-f", "s16le", "-ar", std::to_string(audio_rate_hz_), "-ac", "1", "-i", audio_part_.string(),
-       "-map", "0:v", "-map", "1:a", "-c:v", "copy"},
+      {"-i", video_part_.string(), "-f", "s16le", "-ar", std::to_string(audio_rate_hz_), "-ac", "1", "-i",
+       audio_part_.string(), "-map", "0:v", "-map", "1:a", "-c:v", "copy"},
       matroska ? std::vector<std::string>{"-c:a", "flac"} : std::vector<std::string>{"-c:a", "aac", "-b:a", "192k"},
       reproducible,
       {muxed_part_.string()},

@@ -84,8 +84,8 @@ void WavFile::abandon() {
 bool WavFile::write_header() {
   const std::uint16_t block_align = std::uint16_t(channels_ * bits_per_sample / 8);
   const auto data = std::uint32_t(data_bytes_);
-  std::array<std::uint8_t, header_bytes> h{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                           'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0};
+  std::array<std::uint8_t, header_bytes> h{'R', 'I', 'F', 'F', 0,   0,  0, 0, 'W', 'A', 'V',
+                                           'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,   1,   0};
   put32(&h[4], data + header_bytes - 8);
   put16(&h[22], channels_);
   put32(&h[24], rate_hz_);

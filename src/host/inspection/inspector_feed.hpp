@@ -45,7 +45,7 @@ class InspectorFeed {
   bool fresh_ = false;
   std::unique_ptr<MachineSnapshot> back_ = std::make_unique<MachineSnapshot>();    // emulation thread
   std::unique_ptr<MachineSnapshot> middle_ = std::make_unique<MachineSnapshot>();  // shared
-  std::unique_ptr<MachineSnapshot> front_;                                          // window's thread
+  std::unique_ptr<MachineSnapshot> front_;                                         // window's thread
   std::optional<ShowSurvey> survey_;
 
   // The emulation thread's own.

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::uint16_t row_bytes = 16;  // four channels of four bytes
 
-std::uint32_t linear(std::uint16_t segment, std::uint32_t offset) { return ((std::uint32_t{segment} << 4) + offset) & 0xFFFFF; }
+std::uint32_t linear(std::uint16_t segment, std::uint32_t offset) {
+  return ((std::uint32_t{segment} << 4) + offset) & 0xFFFFF;
+}
 
 void draw_strip(const Machine& pc, std::uint16_t block, std::uint16_t length, WaveStrip& strip) {
   strip.block = block;
@@ -60,8 +62,8 @@ void PlayingRow::follow(const PlayerData& player) {
   queued_order_position = player.order_position;
 }
 
-void take_snapshot(const Machine& pc, std::uint64_t frame, const PlayingRow& playing, std::array<WaveStrip, 31>& waves_seen,
-                   MachineSnapshot& s) {
+void take_snapshot(const Machine& pc, std::uint64_t frame, const PlayingRow& playing,
+                   std::array<WaveStrip, 31>& waves_seen, MachineSnapshot& s) {
   s.frame = frame;
   s.time = pc.now();
 
@@ -73,7 +75,8 @@ void take_snapshot(const Machine& pc, std::uint64_t frame, const PlayingRow& pla
   s.latched_start = vga.latched_start_address();
   for (int plane = 0; plane < 4; ++plane) {
     std::uint8_t* out = &s.planes[plane * Vga::plane_size];
-    for (std::uint32_t offset = 0; offset < Vga::plane_size; ++offset) out[offset] = vga.plane_byte(plane, std::uint16_t(offset));
+    for (std::uint32_t offset = 0; offset < Vga::plane_size; ++offset)
+      out[offset] = vga.plane_byte(plane, std::uint16_t(offset));
   }
 
   s.timer_divisor = pc.pit.channel0_divisor();

@@ -13,9 +13,12 @@ struct MachineSnapshot;
 // these views of the four planes.
 enum class MemoryView { chain4, planes_as_scanned, plane0, plane1, plane2, plane3 };
 
-inline constexpr std::array<const char*, 6> memory_view_names = {
-    "chain 4: the CPU's window in mode 13h", "the four planes, scanned unchained", "plane 0", "plane 1", "plane 2",
-    "plane 3"};
+inline constexpr std::array<const char*, 6> memory_view_names = {"chain 4: the CPU's window in mode 13h",
+                                                                 "the four planes, scanned unchained",
+                                                                 "plane 0",
+                                                                 "plane 1",
+                                                                 "plane 2",
+                                                                 "plane 3"};
 inline constexpr int memory_image_width = 320;
 // The tallest view's rows: every plane offset, four pixels each, at 80 a line.
 inline constexpr int memory_image_largest_rows = (Vga::plane_size + 79) / 80;

@@ -37,7 +37,8 @@ std::string irq_list(std::uint8_t bits) {
 }
 
 std::string sample_name(const PlayerData& player, std::size_t entry) {
-  const char* name = reinterpret_cast<const char*>(&player.module_header[sample_names_at + sample_record_bytes * entry]);
+  const char* name =
+      reinterpret_cast<const char*>(&player.module_header[sample_names_at + sample_record_bytes * entry]);
   return std::string(name, strnlen(name, sample_name_bytes));
 }
 

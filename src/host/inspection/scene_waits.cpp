@@ -24,8 +24,7 @@ std::string scene_wait(std::size_t scene, std::size_t scenes_begun, const Player
     case 0:
       return "the next title line comes when the note count is " + number(title_next_line_count) + ": now " +
              number(count) + " (after the last line, the fade of 302 frames)";
-    case 1:
-      return "the scroller ends when the note count is " + number(scroller_end_count) + ": now " + number(count);
+    case 1: return "the scroller ends when the note count is " + number(scroller_end_count) + ": now " + number(count);
     case 2:
       return "once shown, the list stays until the note count's low byte is " + number(phone_list_end_count) +
              ": now " + number(count & 0xFF) + " (the reveal and the fade take 120 frames each)";
@@ -33,8 +32,7 @@ std::string scene_wait(std::size_t scene, std::size_t scenes_begun, const Player
       return "the credits end when the note count is " + number(credits_end_count) + " and channel " +
              number(credits_end_channel) + "'s level is 0: now " + number(count) + " and " +
              number(player.channels[credits_end_channel].volume);
-    default:
-      return "the show is over";
+    default: return "the show is over";
   }
 }
 

@@ -77,7 +77,8 @@ std::string registers(const std::vector<VgaRegister>& list) {
 
 std::string display(const MachineSnapshot& s) {
   List fields;
-  for (const VgaField& f : vga_fields(s)) fields.item(List().add("name", quoted(f.name)).add("value", quoted(f.value)).object());
+  for (const VgaField& f : vga_fields(s))
+    fields.item(List().add("name", quoted(f.name)).add("value", quoted(f.value)).object());
   List views;
   for (std::size_t i = 0; i < memory_view_names.size(); ++i)
     views.item(List().add("name", quoted(memory_view_names[i])).add("rows", memory_image_rows(MemoryView(i))).object());

@@ -10,6 +10,7 @@ namespace {
 
 constexpr unsigned displayed_scan_lines = 400;
 
+// clang-format off
 constexpr std::array<std::string_view, 0x19> crtc_names = {
     "horizontal total",       "horizontal display end", "start horizontal blanking", "end horizontal blanking",
     "start horizontal retrace", "end horizontal retrace", "vertical total",          "overflow",
@@ -18,11 +19,12 @@ constexpr std::array<std::string_view, 0x19> crtc_names = {
     "vertical retrace start", "vertical retrace end",   "vertical display end",      "offset",
     "underline location",     "start vertical blanking", "end vertical blanking",    "mode control",
     "line compare"};
+// clang-format on
 constexpr std::array<std::string_view, 5> sequencer_names = {"reset", "clocking mode", "map mask",
                                                              "character map select", "memory mode"};
-constexpr std::array<std::string_view, 9> graphics_names = {
-    "set/reset", "enable set/reset", "colour compare", "data rotate", "read map select",
-    "graphics mode", "miscellaneous", "colour don't care", "bit mask"};
+constexpr std::array<std::string_view, 9> graphics_names = {"set/reset",     "enable set/reset",  "colour compare",
+                                                            "data rotate",   "read map select",   "graphics mode",
+                                                            "miscellaneous", "colour don't care", "bit mask"};
 constexpr std::array<std::string_view, 5> attribute_control_names = {
     "mode control", "overscan colour", "colour plane enable", "horizontal pel panning", "colour select"};
 
@@ -33,6 +35,7 @@ struct ControllerValues {
 };
 
 // The standard BIOS tables for the three modes the show sets.
+// clang-format off
 constexpr std::array<ControllerValues, 3> bios_values{{
     {0x03,
      {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF},
@@ -47,6 +50,7 @@ constexpr std::array<ControllerValues, 3> bios_values{{
      {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00,
       0x0F, 0x00, 0x00}},
 }};
+// clang-format on
 
 const ControllerValues& controller_values(std::uint8_t mode) {
   for (const ControllerValues& v : bios_values)
@@ -84,7 +88,8 @@ std::vector<VgaRegister> crtc_registers(const MachineSnapshot& s) {
 
 std::vector<VgaRegister> sequencer_registers(const MachineSnapshot& s) {
   std::vector<VgaRegister> registers;
-  for (std::uint8_t i = 0; i < sequencer_names.size(); ++i) registers.push_back({i, sequencer_names[i], s.sequencer[i]});
+  for (std::uint8_t i = 0; i < sequencer_names.size(); ++i)
+    registers.push_back({i, sequencer_names[i], s.sequencer[i]});
   return registers;
 }
 
@@ -138,13 +143,15 @@ std::vector<VgaField> vga_fields(const MachineSnapshot& s) {
   const ControllerValues& controllers = controller_values(s.mode);
 
   return {
-      {"mode", hex(s.mode, 2) + (s.mode == 0x13 && !(s.sequencer[0x04] & 0x08) ? ", unchained (planar 320 x 200)" : "")},
+      {"mode",
+       hex(s.mode, 2) + (s.mode == 0x13 && !(s.sequencer[0x04] & 0x08) ? ", unchained (planar 320 x 200)" : "")},
       {"start address", hex(start, 4) + " = " + std::to_string(start) + ": line " + std::to_string(start / step) +
                             ", address " + std::to_string(start % step) + " of the line; this frame scanned from " +
                             hex(s.latched_start, 4)},
-      {"line compare", std::to_string(scan.line_compare) + " (18h = " + hex(s.crtc[0x18], 2) + ", bit 8 in 07h bit 4 = " +
-                           std::to_string((s.crtc[0x07] >> 4) & 1) + ", bit 9 in 09h bit 6 = " +
-                           std::to_string((s.crtc[0x09] >> 6) & 1) + "): " + split_rows(scan)},
+      {"line compare", std::to_string(scan.line_compare) + " (18h = " + hex(s.crtc[0x18], 2) +
+                           ", bit 8 in 07h bit 4 = " + std::to_string((s.crtc[0x07] >> 4) & 1) +
+                           ", bit 9 in 09h bit 6 = " + std::to_string((s.crtc[0x09] >> 6) & 1) +
+                           "): " + split_rows(scan)},
       {"offset", std::to_string(s.crtc[0x13]) + ": lines " + std::to_string(scan.line_step) + " addresses apart"},
       {"maximum scan line", std::to_string(s.crtc[0x09] & 0x1F) + ", double scan " + yes_no(s.crtc[0x09] & 0x80) +
                                 ": each pixel row " + std::to_string(scan.scans_per_row) + " scan lines"},
@@ -154,7 +161,8 @@ std::vector<VgaField> vga_fields(const MachineSnapshot& s) {
       {"chain 4", yes_no(s.sequencer[0x04] & 0x08)},
       {"map mask", hex(map_mask, 1) + (planes.empty() ? ": no plane" : ": planes " + planes)},
       {"panning", "pel panning " + std::to_string(controllers.attribute[0x13] & 0x0F) + ", byte panning " +
-                      std::to_string((s.crtc[0x08] >> 5) & 3) + ", preset row scan " + std::to_string(s.crtc[0x08] & 0x1F)},
+                      std::to_string((s.crtc[0x08] >> 5) & 3) + ", preset row scan " +
+                      std::to_string(s.crtc[0x08] & 0x1F)},
   };
 }
 

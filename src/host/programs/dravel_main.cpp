@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "host/capture/capture.hpp"
+#include "host/capture/trace_event_file.hpp"
 #include "host/programs/data_directory.hpp"
+#include "host/programs/options.hpp"
 #include "host/runs/exit_status.hpp"
 #include "host/runs/headless_host.hpp"
-#include "host/terminal/terminal_console.hpp"
-#include "host/programs/options.hpp"
 #include "host/runs/pc_keys.hpp"
 #include "host/runs/stop_signals.hpp"
-#include "host/terminal/terminal.hpp"
-#include "host/capture/trace_event_file.hpp"
 #include "host/runs/tracing_host.hpp"
+#include "host/terminal/terminal.hpp"
+#include "host/terminal/terminal_console.hpp"
 #include "platform/audio_path.hpp"
 #include "platform/machine.hpp"
 #include "show/entry_point.hpp"
@@ -87,8 +87,7 @@ int run(const Options& options) {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   DataDirectoryChoice data = choose_data_directory(
-      options.data_directory,
-      data_places(std::filesystem::current_path(error), program.parent_path()));
+      options.data_directory, data_places(std::filesystem::current_path(error), program.parent_path()));
   MachineConfig config = machine_config(options, data.directory);
 
   // Everything that can fail before the run starts fails before the terminal
@@ -197,17 +196,10 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   CommandLine command_line = dravel::parse_command_line(arguments);
   switch (command_line.action) {
-    case CommandLine::Action::help:
-      std::cout << dravel::help_text();
-      return 0;
-    case CommandLine::Action::version:
-      std::cout << dravel::version_text();
-      return 0;
-    case CommandLine::Action::error:
-      std::cerr << command_line.error << '\n';
-      return dravel::usage_status;
-    case CommandLine::Action::run:
-      break;
+    case CommandLine::Action::help: std::cout << dravel::help_text(); return 0;
+    case CommandLine::Action::version: std::cout << dravel::version_text(); return 0;
+    case CommandLine::Action::error: std::cerr << command_line.error << '\n'; return dravel::usage_status;
+    case CommandLine::Action::run: break;
   }
   // A reader that goes away (ffmpeg, a closed pipe) is an error to report, not a
   // signal that kills the run with the terminal raw.

@@ -11,10 +11,10 @@
 #include "host/window/audio_output.hpp"
 #endif
 
+#include "host/capture/wav_file.hpp"
+#include "host/programs/play_options.hpp"
 #include "host/runs/exit_status.hpp"
 #include "host/runs/module_playback.hpp"
-#include "host/programs/play_options.hpp"
-#include "host/capture/wav_file.hpp"
 #include "player/player_data.hpp"
 
 namespace {
@@ -35,8 +35,8 @@ void print_info(const PlayerData& player) {
   std::printf("pattern_count %u\n", player.pattern_count);
   const SampleTable& s = player.samples;
   for (std::size_t i = 0; i < s.length.size(); ++i)
-    std::printf("sample %zu length %u loop_start %u loop_end %u volume %u\n", i + 1, s.length[i],
-                s.loop_start[i], s.loop_end[i], s.default_volume[i]);
+    std::printf("sample %zu length %u loop_start %u loop_end %u volume %u\n", i + 1, s.length[i], s.loop_start[i],
+                s.loop_end[i], s.default_volume[i]);
 }
 
 // Plays the song in chunks of virtual time, handing each chunk's sound to `take`
@@ -96,17 +96,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const PlayCommandLine command_line = parse_play_command_line(arguments);
   switch (command_line.action) {
-    case PlayCommandLine::Action::help:
-      std::fputs(play_help_text().c_str(), stdout);
-      return 0;
-    case PlayCommandLine::Action::version:
-      std::fputs(play_version_text().c_str(), stdout);
-      return 0;
-    case PlayCommandLine::Action::error:
-      std::fprintf(stderr, "%s\n", command_line.error.c_str());
-      return usage_status;
-    case PlayCommandLine::Action::run:
-      break;
+    case PlayCommandLine::Action::help: std::fputs(play_help_text().c_str(), stdout); return 0;
+    case PlayCommandLine::Action::version: std::fputs(play_version_text().c_str(), stdout); return 0;
+    case PlayCommandLine::Action::error: std::fprintf(stderr, "%s\n", command_line.error.c_str()); return usage_status;
+    case PlayCommandLine::Action::run: break;
   }
   const PlayOptions& options = command_line.options;
 

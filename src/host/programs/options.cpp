@@ -3,8 +3,8 @@
 #include <charconv>
 #include <csignal>
 
-#include "host/runs/exit_status.hpp"
 #include "host/programs/option_parser.hpp"
+#include "host/runs/exit_status.hpp"
 #include "host/runs/pc_keys.hpp"
 #include "platform/audio_path.hpp"
 #include "platform/machine.hpp"
@@ -194,7 +194,8 @@ Output:
   --snap FRAME:FILE.png save that frame as composed: 320 x 400 scan lines, not
                         scaled to 4:3 (repeatable)
   --wav FILE.wav        save the sound as heard ()" +
-         s(AudioPath::rate_hz / 1000) + R"( kHz mono)
+         s(AudioPath::rate_hz / 1000) +
+         R"( kHz mono)
   --record FILE.mp4|mkv record the whole run as a video, every frame at
                         70.086 Hz, shown at 4:3, with its sound (needs ffmpeg)
   --trace FILE.json     write the run's events in virtual time (frames, timer

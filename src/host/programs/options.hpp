@@ -20,13 +20,13 @@ struct Options {
   std::optional<std::filesystem::path> data_directory;  // the emulated current directory
   std::uint16_t lpt1_port = 0x378;                      // 0: no port
   std::uint16_t lpt2_port = 0x278;
-  std::uint16_t sound_blaster_base = 0x220;             // 0: no card
+  std::uint16_t sound_blaster_base = 0x220;  // 0: no card
   std::uint16_t memory_kib = 640;
   bool headless = false;
   std::optional<std::uint64_t> esc_at_frame;
-  CaptureFiles capture;                                 // --snap, --wav, --record
+  CaptureFiles capture;  // --snap, --wav, --record
   std::optional<std::filesystem::path> trace_file;
-  std::optional<std::uint64_t> seek_frame;             // the window starts there
+  std::optional<std::uint64_t> seek_frame;  // the window starts there
   bool integer_scale = false;
   bool fullscreen = false;
 };

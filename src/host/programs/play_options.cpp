@@ -4,8 +4,8 @@
 #include <charconv>
 #include <vector>
 
-#include "host/runs/exit_status.hpp"
 #include "host/programs/option_parser.hpp"
+#include "host/runs/exit_status.hpp"
 #include "platform/audio_path.hpp"
 #include "player/player_data.hpp"
 

@@ -40,8 +40,7 @@ std::optional<SoundOutput> sound_output_named(std::string_view name) {
   return std::nullopt;
 }
 
-ModulePlayback::ModulePlayback(const std::filesystem::path& module_file, SoundOutput output,
-                               std::uint8_t rate_khz)
+ModulePlayback::ModulePlayback(const std::filesystem::path& module_file, SoundOutput output, std::uint8_t rate_khz)
     : machine_(config_for(module_file), host_),
       player_(place_player_data(machine_)),
       file_name_(place_file_name(machine_, module_file)) {

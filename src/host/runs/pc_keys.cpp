@@ -11,16 +11,13 @@ namespace {
 // Make codes 0x00 to 0x39 of the US layout: the unshifted and the shifted
 // character. Zero where the key types nothing (Ctrl, Shift, Alt).
 constexpr std::array<std::pair<char, char>, 0x3A> us_layout = {{
-    {0, 0},       {0x1B, 0x1B}, {'1', '!'},   {'2', '@'},  {'3', '#'},  {'4', '$'},
-    {'5', '%'},   {'6', '^'},   {'7', '&'},   {'8', '*'},  {'9', '('},  {'0', ')'},
-    {'-', '_'},   {'=', '+'},   {0x08, 0x08}, {0x09, 0},   {'q', 'Q'},  {'w', 'W'},
-    {'e', 'E'},   {'r', 'R'},   {'t', 'T'},   {'y', 'Y'},  {'u', 'U'},  {'i', 'I'},
-    {'o', 'O'},   {'p', 'P'},   {'[', '{'},   {']', '}'},  {0x0D, 0x0D}, {0, 0},
-    {'a', 'A'},   {'s', 'S'},   {'d', 'D'},   {'f', 'F'},  {'g', 'G'},  {'h', 'H'},
-    {'j', 'J'},   {'k', 'K'},   {'l', 'L'},   {';', ':'},  {'\'', '"'}, {'`', '~'},
-    {0, 0},       {'\\', '|'},  {'z', 'Z'},   {'x', 'X'},  {'c', 'C'},  {'v', 'V'},
-    {'b', 'B'},   {'n', 'N'},   {'m', 'M'},   {',', '<'},  {'.', '>'},  {'/', '?'},
-    {0, 0},       {'*', '*'},   {0, 0},       {' ', ' '},
+    {0, 0},     {0x1B, 0x1B}, {'1', '!'}, {'2', '@'}, {'3', '#'},  {'4', '$'},   {'5', '%'}, {'6', '^'},  {'7', '&'},
+    {'8', '*'}, {'9', '('},   {'0', ')'}, {'-', '_'}, {'=', '+'},  {0x08, 0x08}, {0x09, 0},  {'q', 'Q'},  {'w', 'W'},
+    {'e', 'E'}, {'r', 'R'},   {'t', 'T'}, {'y', 'Y'}, {'u', 'U'},  {'i', 'I'},   {'o', 'O'}, {'p', 'P'},  {'[', '{'},
+    {']', '}'}, {0x0D, 0x0D}, {0, 0},     {'a', 'A'}, {'s', 'S'},  {'d', 'D'},   {'f', 'F'}, {'g', 'G'},  {'h', 'H'},
+    {'j', 'J'}, {'k', 'K'},   {'l', 'L'}, {';', ':'}, {'\'', '"'}, {'`', '~'},   {0, 0},     {'\\', '|'}, {'z', 'Z'},
+    {'x', 'X'}, {'c', 'C'},   {'v', 'V'}, {'b', 'B'}, {'n', 'N'},  {'m', 'M'},   {',', '<'}, {'.', '>'},  {'/', '?'},
+    {0, 0},     {'*', '*'},   {0, 0},     {' ', ' '},
 }};
 
 std::optional<std::uint8_t> make_code_typing(char c) {
@@ -37,7 +34,10 @@ std::optional<KeyStroke> key_for_character(unsigned char character) {
   switch (character) {
     case 0x0A: return KeyStroke{scan_code::enter, 0x0A};
     case 0x7F: return KeyStroke{scan_code::backspace, 0x08};
-    case 0x08: case 0x09: case 0x0D: case 0x1B: break;
+    case 0x08:
+    case 0x09:
+    case 0x0D:
+    case 0x1B: break;
     default:
       if (character >= 0x01 && character <= 0x1A) {  // Ctrl+letter
         auto code = make_code_typing(char('a' + character - 1));

@@ -39,7 +39,8 @@ void ReplayingHost::live_retrace(std::uint64_t frame_number, Machine& pc) {
   std::size_t matched = 0;
   for (const Keyboard::Sent& s : pc.keyboard.queued()) {
     const bool old = matched < before.size() && before[matched].at == s.at &&
-                     before[matched].key.scan_code == s.key.scan_code && before[matched].key.char_code == s.key.char_code;
+                     before[matched].key.scan_code == s.key.scan_code &&
+                     before[matched].key.char_code == s.key.char_code;
     if (old) {
       ++matched;
     } else {

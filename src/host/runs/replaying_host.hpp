@@ -26,7 +26,11 @@ class ReplayingHost : public Host {
   using LiveRetrace = std::function<void(std::uint64_t frame_number, Machine& pc, const ReplayingHost& run)>;
 
   ReplayingHost(RunInput& input, Host* live, std::uint64_t live_from, bool audio, LiveRetrace at_live_retrace = {})
-      : input_(input), live_(live), live_from_(live_from), audio_(audio), at_live_retrace_(std::move(at_live_retrace)),
+      : input_(input),
+        live_(live),
+        live_from_(live_from),
+        audio_(audio),
+        at_live_retrace_(std::move(at_live_retrace)),
         is_live_(live != nullptr && live_from == 0) {}
 
   const SceneLog& scenes() const { return scenes_; }

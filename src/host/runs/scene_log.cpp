@@ -28,8 +28,7 @@ void SceneLog::mode_set(std::uint8_t mode, std::uint64_t frame_number) {
 }
 
 std::string SceneLog::summary(std::uint64_t total_frames) const {
-  std::string line = "dravel: the run took " + std::to_string(total_frames) + " frames (" +
-                     seconds(total_frames) + ")";
+  std::string line = "dravel: the run took " + std::to_string(total_frames) + " frames (" + seconds(total_frames) + ")";
   if (scene_starts_.empty()) return line + "; no scene began";
   line += "; scenes began at frame ";
   for (std::size_t i = 0; i < scene_starts_.size(); ++i) {

@@ -9,10 +9,10 @@ namespace dravel {
 // What a second stop signal puts back before it ends the process at once, so that
 // even a run that no longer reaches the host never leaves the terminal raw.
 struct EmergencyRestore {
-  int input_fd = -1;           // -1: no terminal settings to put back
+  int input_fd = -1;  // -1: no terminal settings to put back
   termios input_settings{};
-  int output_fd = -1;          // -1: nothing to write
-  std::string output_bytes;    // e.g. the sequence that leaves the alternate screen
+  int output_fd = -1;        // -1: nothing to write
+  std::string output_bytes;  // e.g. the sequence that leaves the alternate screen
 };
 
 // Ctrl-C (SIGINT), SIGTERM and SIGHUP become a request to end the run: the front

@@ -20,8 +20,8 @@ class TimeControl {
  public:
   // The window's thread.
   void set_paused(bool paused);
-  void step();                         // one more frame, then paused
-  void set_slowdown(int factor);       // 1 (real time), 2 or 4
+  void step();                    // one more frame, then paused
+  void set_slowdown(int factor);  // 1 (real time), 2 or 4
   void seek(std::uint64_t frame);
 
   bool paused() const;

@@ -20,8 +20,8 @@ constexpr int first_device_track = 10;
 constexpr std::size_t listed_writes = 16;
 
 constexpr std::array<std::string_view, std::size_t(Device::count)> device_names = {
-    "PIC",           "PIT",       "keyboard controller", "speaker (port 61h)", "VGA sequencer", "VGA CRTC",
-    "VGA DAC",       "VGA other", "LPT1",                "LPT2",               "Sound Blaster", "other ports"};
+    "PIC",  "PIT",  "keyboard controller", "speaker (port 61h)", "VGA sequencer", "VGA CRTC", "VGA DAC", "VGA other",
+    "LPT1", "LPT2", "Sound Blaster",       "other ports"};
 
 Device device_of(std::uint16_t port, const MachineConfig& config) {
   if (port == 0x20 || port == 0x21) return Device::pic;
@@ -169,9 +169,10 @@ void TracingHost::drain(Machine& pc) {
   for (std::size_t d = 0; d < foreground.size(); ++d) {
     const DeviceWrites& w = foreground[d];
     if (w.count == 0) continue;
-    file_.slice(timeline_, first_device_track + int(d), std::string(device_names[d]) + ": " + std::to_string(w.count),
-                w.first, w.last + port_access_ticks,
-                TraceArgs().add("writes", w.count).add(w.count > listed_writes ? "first writes" : "port=value", w.listed));
+    file_.slice(
+        timeline_, first_device_track + int(d), std::string(device_names[d]) + ": " + std::to_string(w.count), w.first,
+        w.last + port_access_ticks,
+        TraceArgs().add("writes", w.count).add(w.count > listed_writes ? "first writes" : "port=value", w.listed));
   }
 
   const std::uint64_t interrupts = pc.pic.taken(0) - timer_interrupts_;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/runs/scene_log.hpp"
 #include "host/capture/trace_event_file.hpp"
+#include "host/runs/scene_log.hpp"
 #include "platform/host.hpp"
 
 namespace dravel {
@@ -43,7 +43,19 @@ class TracingHost : public Host {
 
   // What answers a port, as the trace groups the writes.
   enum class Device : std::uint8_t {
-    pic, pit, keyboard, speaker, vga_sequencer, vga_crtc, vga_dac, vga_other, lpt1, lpt2, sound_blaster, other, count
+    pic,
+    pit,
+    keyboard,
+    speaker,
+    vga_sequencer,
+    vga_crtc,
+    vga_dac,
+    vga_other,
+    lpt1,
+    lpt2,
+    sound_blaster,
+    other,
+    count
   };
 
  private:

@@ -63,19 +63,17 @@ void Terminal::text_output(std::uint8_t cp437) {
   line_ended_ = cp437 == 0x0A;
   std::string& out = (alternate_screen_ && graphics_mode_) ? after_run_ : out_;
   switch (cp437) {
-    case 0x07: case 0x08:
+    case 0x07:
+    case 0x08:
       out += char(cp437);
       if (cp437 == 0x08 && column_ > 0) --column_;
       return;
-    case 0x0A:
-      out += '\n';
-      return;
+    case 0x0A: out += '\n'; return;
     case 0x0D:
       out += '\r';
       column_ = 0;
       return;
-    default:
-      append_cp437_as_utf8(cp437, out);
+    default: append_cp437_as_utf8(cp437, out);
   }
   // The BIOS wraps at column 80 whatever the host terminal's width.
   if (output_is_terminal_ && ++column_ == text_columns) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.hpp"
 #include "host/runs/stop_signals.hpp"
+#include "platform/host.hpp"
 
 namespace dravel {
 
@@ -76,9 +76,9 @@ class Terminal {
   bool restored_ = false;
   bool progress_shown_ = false;
   int column_ = 0;
-  bool line_ended_ = true;     // the last byte printed ended a line (or none was)
-  std::string out_;            // written at the next flush
-  std::string after_run_;      // written after leaving the alternate screen
+  bool line_ended_ = true;  // the last byte printed ended a line (or none was)
+  std::string out_;         // written at the next flush
+  std::string after_run_;   // written after leaving the alternate screen
   std::vector<std::string> notes_after_run_;
   std::vector<std::uint8_t> pending_;  // key bytes read, not yet decoded
   bool input_ended_ = false;

@@ -35,13 +35,9 @@ std::optional<KeyStroke> TerminalConsole::wait_key(Machine& pc) {
   }
   Terminal::KeyWait wait = terminal_.wait_key(signals_.wake_fd());
   switch (wait.result) {
-    case Terminal::Wait::key:
-      return wait.key;
-    case Terminal::Wait::input_ended:
-      return std::nullopt;  // the BIOS powers the machine off: input ended
-    case Terminal::Wait::woken:
-      check_stop(pc);
-      return std::nullopt;
+    case Terminal::Wait::key: return wait.key;
+    case Terminal::Wait::input_ended: return std::nullopt;  // the BIOS powers the machine off: input ended
+    case Terminal::Wait::woken: check_stop(pc); return std::nullopt;
   }
   return std::nullopt;
 }

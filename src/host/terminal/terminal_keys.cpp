@@ -7,9 +7,7 @@ namespace {
 
 constexpr std::uint8_t esc_byte = 0x1B;
 
-DecodedKey special(std::size_t length, std::uint8_t make_code) {
-  return DecodedKey{length, KeyStroke{make_code, 0}};
-}
+DecodedKey special(std::size_t length, std::uint8_t make_code) { return DecodedKey{length, KeyStroke{make_code, 0}}; }
 
 DecodedKey skipped(std::size_t length) { return DecodedKey{length, std::nullopt}; }
 
@@ -34,14 +32,24 @@ std::optional<std::uint8_t> key_for_final(std::uint8_t final_byte) {
 // ESC [ number ~, as VT220-style terminals send the editing and function keys.
 std::optional<std::uint8_t> key_for_tilde(unsigned number) {
   switch (number) {
-    case 1: case 7: return scan_code::home;
+    case 1:
+    case 7: return scan_code::home;
     case 2: return scan_code::insert;
     case 3: return scan_code::del;
-    case 4: case 8: return scan_code::end;
+    case 4:
+    case 8: return scan_code::end;
     case 5: return scan_code::page_up;
     case 6: return scan_code::page_down;
-    case 11: case 12: case 13: case 14: case 15: return std::uint8_t(scan_code::f1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return std::uint8_t(scan_code::f1 + 5 + number - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return std::uint8_t(scan_code::f1 + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return std::uint8_t(scan_code::f1 + 5 + number - 17);
     case 23: return scan_code::f11;
     case 24: return scan_code::f12;
     default: return std::nullopt;
@@ -61,8 +69,7 @@ DecodedKey decode_csi(std::span<const std::uint8_t> bytes, bool complete) {
   for (std::size_t i = 2; i < bytes.size(); ++i) {
     std::uint8_t b = bytes[i];
     if (b >= 0x40 && b <= 0x7E) {  // the final byte
-      std::optional<std::uint8_t> code =
-          b == '~' ? key_for_tilde(first_parameter) : key_for_final(b);
+      std::optional<std::uint8_t> code = b == '~' ? key_for_tilde(first_parameter) : key_for_final(b);
       return code ? special(i + 1, *code) : skipped(i + 1);
     }
     if (b < 0x20 || b > 0x3F) return esc_key();  // not a sequence after all

@@ -10,8 +10,8 @@
 namespace dravel {
 
 struct DecodedKey {
-  std::size_t length = 0;          // bytes taken; 0: wait for more (a sequence has begun)
-  std::optional<KeyStroke> key;    // nullopt: a sequence no PC key answers, skipped
+  std::size_t length = 0;        // bytes taken; 0: wait for more (a sequence has begun)
+  std::optional<KeyStroke> key;  // nullopt: a sequence no PC key answers, skipped
 };
 
 // The first key in what a terminal sent: a character, or an ESC sequence for an

@@ -41,7 +41,8 @@ ConsoleFont read_psf1(const char* path) {
   if (b.size() < 4 || b[0] != 0x36 || b[1] != 0x04) throw std::runtime_error(std::string(path) + ": not a PSF 1 font");
   const std::uint8_t mode = b[2];
   if (b[3] != glyph_bytes) throw std::runtime_error(std::string(path) + ": not 16 scan lines high");
-  if (!(mode & (mode_has_table | mode_has_sequences))) throw std::runtime_error(std::string(path) + ": no Unicode table");
+  if (!(mode & (mode_has_table | mode_has_sequences)))
+    throw std::runtime_error(std::string(path) + ": no Unicode table");
   const std::size_t glyphs = (mode & mode_512_glyphs) ? 512 : 256;
   std::size_t at = 4 + glyphs * glyph_bytes;
   for (std::size_t glyph = 0; glyph < glyphs && at + 1 < b.size(); at += 2) {
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
   try {
     const ConsoleFont console = read_psf1(argv[1]);
     const std::vector<std::uint8_t> show_font = read_file(argv[2]);
-    if (show_font.size() != glyph_count * glyph_bytes) throw std::runtime_error(std::string(argv[2]) + ": not a 4096-byte font");
+    if (show_font.size() != glyph_count * glyph_bytes)
+      throw std::runtime_error(std::string(argv[2]) + ": not a 4096-byte font");
     std::vector<std::uint8_t> out(show_font);
     int borrowed = 0;
     for (int code = 1; code < glyph_count; ++code) {
@@ -80,7 +82,8 @@ int main(int argc, char** argv) {
     std::ofstream file(argv[3], std::ios::binary);
     file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
     if (!file.flush()) throw std::runtime_error(std::string("cannot write ") + argv[3]);
-    std::printf("screen font: %d glyphs from %s, %d from the show's font\n", glyph_count - 1 - borrowed, argv[1], borrowed);
+    std::printf("screen font: %d glyphs from %s, %d from the show's font\n", glyph_count - 1 - borrowed, argv[1],
+                borrowed);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dravel_make_screen_font: %s\n", e.what());
     return 1;

@@ -57,9 +57,9 @@ class PageHost : public Host {
   Stop stop_ = Stop::running;
   bool graphics_ = false;
   bool next_frame_wanted_ = false;
-  std::deque<KeyStroke> typed_;         // for int 16h
-  std::vector<KeyEvent> port_keys_;     // for the keyboard port, at the next retrace
-  std::bitset<128> held_at_port_;       // makes sent, whose breaks are still to come
+  std::deque<KeyStroke> typed_;      // for int 16h
+  std::vector<KeyEvent> port_keys_;  // for the keyboard port, at the next retrace
+  std::bitset<128> held_at_port_;    // makes sent, whose breaks are still to come
   std::vector<std::uint8_t> frame_rgba_ = std::vector<std::uint8_t>(Frame::width * Frame::height * 4);
   std::uint64_t frame_number_ = 0;
   std::vector<std::int16_t> sound_;

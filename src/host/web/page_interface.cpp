@@ -14,10 +14,10 @@
 
 #include "host/inspection/memory_image.hpp"
 #include "host/inspection/snapshot_json.hpp"
-#include "host/terminal/cp437.hpp"
 #include "host/runs/pc_keys.hpp"
 #include "host/runs/run_moment.hpp"
 #include "host/runs/scene_log.hpp"
+#include "host/terminal/cp437.hpp"
 #include "host/web/play_session.hpp"
 #include "host/web/show_session.hpp"
 
@@ -118,7 +118,8 @@ EMSCRIPTEN_KEEPALIVE int dravel_show_sound_length() { return int(page.show->host
 EMSCRIPTEN_KEEPALIVE int dravel_show_scene() { return int(page.show->scenes().scene_starts().size()); }
 EMSCRIPTEN_KEEPALIVE const char* dravel_show_scene_starts() {
   std::string starts;
-  for (std::uint64_t start : page.show->scenes().scene_starts()) starts += (starts.empty() ? "" : ",") + std::to_string(start);
+  for (std::uint64_t start : page.show->scenes().scene_starts())
+    starts += (starts.empty() ? "" : ",") + std::to_string(start);
   return hand_over('[' + starts + ']');
 }
 EMSCRIPTEN_KEEPALIVE const char* dravel_show_scene_name() {
@@ -179,10 +180,11 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* dravel_show_memory_image(int view) {
   const MachineSnapshot& s = page.show->snapshot();
   std::array<std::uint32_t, 256> rgba{};  // the bytes R, G, B, A in memory
   for (std::size_t i = 0; i < rgba.size(); ++i) {
-    rgba[i] = 0xFF000000u | std::uint32_t(dac_8bit(s.dac[i].blue)) << 16 | std::uint32_t(dac_8bit(s.dac[i].green)) << 8 |
-              dac_8bit(s.dac[i].red);
+    rgba[i] = 0xFF000000u | std::uint32_t(dac_8bit(s.dac[i].blue)) << 16 |
+              std::uint32_t(dac_8bit(s.dac[i].green)) << 8 | dac_8bit(s.dac[i].red);
   }
-  draw_memory_image(s, MemoryView(std::clamp(view, 0, int(memory_view_names.size()) - 1)), rgba, page.memory_image.data());
+  draw_memory_image(s, MemoryView(std::clamp(view, 0, int(memory_view_names.size()) - 1)), rgba,
+                    page.memory_image.data());
   return page.memory_image.data();
 }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_dac() { return page.dac.data(); }

@@ -52,8 +52,7 @@ std::string PlaySession::info_json() const {
   std::string json = "{\"name\":" + json_name(header.first(song_name_bytes)) +
                      ",\"orders\":" + std::to_string(player.module_header[header_song_length]) +
                      ",\"patterns\":" + std::to_string(player.pattern_count) +
-                     ",\"restart\":" + std::to_string(player.module_header[header_restart_position]) +
-                     ",\"samples\":[";
+                     ",\"restart\":" + std::to_string(player.module_header[header_restart_position]) + ",\"samples\":[";
   const SampleTable& s = player.samples;
   const char* separator = "";
   for (std::size_t i = 0; i < s.length.size(); ++i) {

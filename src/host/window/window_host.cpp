@@ -21,9 +21,7 @@ constexpr auto longest_audio_wait = std::chrono::milliseconds(100);
 
 }  // namespace
 
-bool WindowHost::wants_frame(std::uint64_t frame_number) {
-  return showing_ || capture_.wants_frame(frame_number);
-}
+bool WindowHost::wants_frame(std::uint64_t frame_number) { return showing_ || capture_.wants_frame(frame_number); }
 
 void WindowHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
   capture_.present_frame(frame_number, frame);

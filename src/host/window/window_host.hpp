@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.hpp"
-#include "host/window/audio_output.hpp"
 #include "host/capture/capture.hpp"
 #include "host/inspection/inspector_feed.hpp"
 #include "host/runs/replaying_host.hpp"
 #include "host/runs/run_console.hpp"
 #include "host/runs/time_control.hpp"
+#include "host/window/audio_output.hpp"
 #include "host/window/scan_lines.hpp"
+#include "platform/host.hpp"
 #include "platform/virtual_time.hpp"
 
 struct SDL_Window;

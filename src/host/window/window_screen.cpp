@@ -1,8 +1,6 @@
 // The window's side of WindowHost, on SDL's thread: the window, its events, and
 // drawing the newest frame at the display's rate.
 
-#include "host/window/window_host.hpp"
-
 #include <SDL.h>
 
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "host/window/picture_area.hpp"
 #include "host/window/scan_lines.hpp"
 #include "host/window/sdl_key_map.hpp"
+#include "host/window/window_host.hpp"
 #include "platform/audio_path.hpp"
 #ifdef DRAVEL_INSPECTOR
 #include "host/window/inspector/inspector.hpp"
@@ -50,7 +49,8 @@ std::optional<KeyStroke> key_for_event(const SDL_KeyboardEvent& key) {
 // costs far more than SDL's own software renderer for the same picture.
 bool renders_on_the_cpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos) {
+  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::string_view(info.name).find("opengl") == std::string_view::npos) {
     return false;
   }
   using GetString = const unsigned char* (*)(unsigned);
@@ -106,8 +106,7 @@ WindowHost::Display::Display() {
 
 WindowHost::Display::~Display() { SDL_Quit(); }
 
-WindowHost::WindowHost(const Display&, WindowSettings settings, RunConsole& console,
-                       Capture& capture)
+WindowHost::WindowHost(const Display&, WindowSettings settings, RunConsole& console, Capture& capture)
     : settings_(settings), console_(console), capture_(capture), audio_(AudioPath::rate_hz) {
   wake_event_ = SDL_RegisterEvents(1);
   if (!audio_.available()) {
@@ -150,7 +149,8 @@ void WindowHost::run(const std::function<void()>& program) {
     int timeout_ms = 250;
     auto now = std::chrono::steady_clock::now();
     if (window_ && (redraw_ || something_to_show())) {
-      timeout_ms = next_present_ > now ? int(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count()) : 0;
+      timeout_ms =
+          next_present_ > now ? int(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count()) : 0;
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout_ms)) {
@@ -213,8 +213,8 @@ bool WindowHost::open_window() {
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
     refresh_hz = mode.refresh_rate;
   }
-  refresh_period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
-                    refresh_hz;
+  refresh_period_ =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / refresh_hz;
 #ifdef DRAVEL_INSPECTOR
   inspector_ = std::make_unique<Inspector>(window_, renderer_, feed_, time_);
 #endif
@@ -243,9 +243,7 @@ void WindowHost::handle_event(const SDL_Event& event) {
   }
 #endif
   switch (event.type) {
-    case SDL_QUIT:
-      request_stop(window_closed_status, "");
-      return;
+    case SDL_QUIT: request_stop(window_closed_status, ""); return;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_stop(window_closed_status, "");
       redraw_ = true;

@@ -21,7 +21,9 @@ std::uint32_t argb(const Vga::DacEntry& e) {
   return 0xFF000000u | std::uint32_t(dac_8bit(e.red)) << 16 | std::uint32_t(dac_8bit(e.green)) << 8 | dac_8bit(e.blue);
 }
 
-ImU32 imgui_colour(const Vga::DacEntry& e) { return IM_COL32(dac_8bit(e.red), dac_8bit(e.green), dac_8bit(e.blue), 255); }
+ImU32 imgui_colour(const Vga::DacEntry& e) {
+  return IM_COL32(dac_8bit(e.red), dac_8bit(e.green), dac_8bit(e.blue), 255);
+}
 
 void register_table(const char* id, const std::vector<VgaRegister>& registers) {
   if (!ImGui::BeginTable(id, 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) return;
@@ -43,7 +45,8 @@ void register_table(const char* id, const std::vector<VgaRegister>& registers) {
 }  // namespace
 
 DisplayPanel::DisplayPanel(SDL_Renderer* renderer) : renderer_(renderer) {
-  image_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, image_width, largest_rows);
+  image_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, image_width, largest_rows);
   if (image_) SDL_SetTextureBlendMode(image_, SDL_BLENDMODE_NONE);  // opaque
   pixels_.resize(std::size_t(image_width) * largest_rows);
 }

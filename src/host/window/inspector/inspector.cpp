@@ -51,9 +51,13 @@ std::optional<int> text_size_steps(const SDL_Event& event) {
   if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return std::nullopt;
   if (!(event.key.keysym.mod & KMOD_CTRL)) return std::nullopt;
   switch (event.key.keysym.sym) {
-    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return 1;
-    case SDLK_MINUS: case SDLK_KP_MINUS: return -1;
-    case SDLK_0: case SDLK_KP_0: return 0;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: return 1;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return -1;
+    case SDLK_0:
+    case SDLK_KP_0: return 0;
     default: return std::nullopt;
   }
 }
@@ -178,7 +182,8 @@ void Inspector::make_room(int column_before) {
   WindowRect usable = unbounded;
   SDL_Rect bounds{};
   const int display = SDL_GetWindowDisplayIndex(window_);
-  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &bounds) == 0) usable = {bounds.x, bounds.y, bounds.w, bounds.h};
+  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &bounds) == 0)
+    usable = {bounds.x, bounds.y, bounds.w, bounds.h};
   WindowFrame frame;
   if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
   const int column_height = int(std::lround(column_base_height * text_scale_));
@@ -281,7 +286,8 @@ void Inspector::draw_column(int output_height, int column) {
   // The window's background as one fill: SDL's software renderer fills triangles
   // slowly, and ImGui would draw the background as two covering the column.
   const ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
-  SDL_SetRenderDrawColor(renderer_, Uint8(background.x * 255), Uint8(background.y * 255), Uint8(background.z * 255), 255);
+  SDL_SetRenderDrawColor(renderer_, Uint8(background.x * 255), Uint8(background.y * 255), Uint8(background.z * 255),
+                         255);
   SDL_RenderClear(renderer_);
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   SDL_SetRenderTarget(renderer_, nullptr);

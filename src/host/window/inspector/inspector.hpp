@@ -69,10 +69,10 @@ class Inspector {
   int frames_to_settle_ = 0;  // ImGui answers input over a frame or two
   Scrubber scrubber_;
 
-  float density_scale_ = 1;   // the text's size as the display's density gives it
-  float text_scale_ = 1;      // as chosen
+  float density_scale_ = 1;      // the text's size as the display's density gives it
+  float text_scale_ = 1;         // as chosen
   std::vector<char> font_file_;  // empty: ImGui's own font
-  float font_built_for_ = 0;  // the device pixels of 13 pixels of text in the font's atlas
+  float font_built_for_ = 0;     // the device pixels of 13 pixels of text in the font's atlas
   // The window as it was before the column opened, and where the column put it.
   bool room_made_ = false;
   WindowRect before_column_, with_column_;

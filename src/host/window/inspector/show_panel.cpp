@@ -28,7 +28,8 @@ void draw_time_buttons(TimeControl& time) {
   const bool paused = time.paused();
   // As wide for either label, so that nothing after it moves.
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float play_width = std::max(ImGui::CalcTextSize("Pause").x, ImGui::CalcTextSize("Play").x) + 2 * style.FramePadding.x;
+  const float play_width =
+      std::max(ImGui::CalcTextSize("Pause").x, ImGui::CalcTextSize("Play").x) + 2 * style.FramePadding.x;
   if (ImGui::Button(paused ? "Play" : "Pause", ImVec2(play_width, 0))) time.set_paused(!paused);
   ImGui::SameLine();
   if (ImGui::Button("One frame")) time.step();
@@ -75,11 +76,13 @@ void draw_scrubber(const MachineSnapshot& s, const std::optional<ShowSurvey>& su
   const float tick = 4 * scale;
   for (std::size_t i = 0; i < survey->scene_starts.size(); ++i) {
     const float x = x_of(std::clamp(survey->scene_starts[i], first, last));
-    draw->AddTriangleFilled(ImVec2(x, max.y + scale), ImVec2(x - tick, max.y + 2 * tick), ImVec2(x + tick, max.y + 2 * tick),
-                            IM_COL32(255, 200, 60, 255));
-    if (mouse.y >= max.y && mouse.y <= max.y + 2 * tick + scale && mouse.x >= x - tick - scale && mouse.x <= x + tick + scale) {
+    draw->AddTriangleFilled(ImVec2(x, max.y + scale), ImVec2(x - tick, max.y + 2 * tick),
+                            ImVec2(x + tick, max.y + 2 * tick), IM_COL32(255, 200, 60, 255));
+    if (mouse.y >= max.y && mouse.y <= max.y + 2 * tick + scale && mouse.x >= x - tick - scale &&
+        mouse.x <= x + tick + scale) {
       const std::string name = i < scene_names.size() ? std::string(scene_names[i]) : "scene";
-      ImGui::SetTooltip("%s begins at frame %llu", name.c_str(), static_cast<unsigned long long>(survey->scene_starts[i]));
+      ImGui::SetTooltip("%s begins at frame %llu", name.c_str(),
+                        static_cast<unsigned long long>(survey->scene_starts[i]));
     }
   }
 }
@@ -95,7 +98,8 @@ void draw_show_panel(const MachineSnapshot& s, const std::optional<ShowSurvey>& 
   const ImGuiStyle& style = ImGui::GetStyle();
   const float wrap = ImGui::GetContentRegionAvail().x;
   const float line = ImGui::GetTextLineHeightWithSpacing();
-  const float state_height = 4 * line + ImGui::CalcTextSize(("Waits: " + longest_scene_wait()).c_str(), nullptr, false, wrap).y +
+  const float state_height = 4 * line +
+                             ImGui::CalcTextSize(("Waits: " + longest_scene_wait()).c_str(), nullptr, false, wrap).y +
                              style.ItemSpacing.y;
   ImGui::BeginChild("state", ImVec2(0, state_height), false, ImGuiWindowFlags_NoScrollbar);
   ImGui::Text("Frame %llu%s, %.3f s of virtual time", static_cast<unsigned long long>(s.frame),

@@ -62,16 +62,17 @@ void draw_wave(const WaveStrip& wave, std::uint32_t position, std::uint16_t loop
                         IM_COL32(60, 60, 110, 255));
   for (int c = 0; c < WaveStrip::columns; ++c) {
     const float x = origin.x + width * float(c) / float(WaveStrip::columns);
-    draw->AddLine(ImVec2(x, y_of(wave.high[c])), ImVec2(x, y_of(wave.low[c]) + 1), IM_COL32(120, 220, 140, 255), 2 * scale);
+    draw->AddLine(ImVec2(x, y_of(wave.high[c])), ImVec2(x, y_of(wave.low[c]) + 1), IM_COL32(120, 220, 140, 255),
+                  2 * scale);
   }
   const std::uint32_t offset = std::min<std::uint32_t>(position, wave.length);
-  draw->AddLine(ImVec2(x_of(offset), origin.y), ImVec2(x_of(offset), origin.y + height),
-                IM_COL32(255, 80, 80, 255), 2 * scale);
+  draw->AddLine(ImVec2(x_of(offset), origin.y), ImVec2(x_of(offset), origin.y + height), IM_COL32(255, 80, 80, 255),
+                2 * scale);
   if (ImGui::IsItemHovered())
-    ImGui::SetTooltip("%u bytes; %s; playing at byte %u", unsigned(wave.length),
-                      loops ? ("loop " + std::to_string(loop_start) + " to " + std::to_string(loop_end)).c_str()
-                            : "no loop",
-                      unsigned(position));
+    ImGui::SetTooltip(
+        "%u bytes; %s; playing at byte %u", unsigned(wave.length),
+        loops ? ("loop " + std::to_string(loop_start) + " to " + std::to_string(loop_end)).c_str() : "no loop",
+        unsigned(position));
 }
 
 void draw_channel(const MachineSnapshot& s, std::size_t channel, float scale) {
