@@ -17,6 +17,7 @@ show_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libsamplerate0-d
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev  # the tests and the benchmarks
   clang                                       # the fuzz build, with its runtime below
+  clang-format                                # the format check
   ffmpeg xvfb xauth xdotool tmux xmp jq       # recordings, the window and its inspector, the terminal,
                                               # the module, the trace
   x11-xserver-utils                           # xrdb: a desktop's Xft.dpi for the inspector's test

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Dravel and runs every test, in these passes; any failure or finding fails:
-#   1. the test suite (build/);
-#   2. the test suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   1. the format of the C++ sources (scripts/check_format.sh), counted as one test;
+#   2. the test suite (build/);
+#   3. the test suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
 #      with bounds-checked standard containers (build-asan/, only what the tests need);
-#   3. the golden runs (label `golden`) built with clang, sanitized (build-fuzz/);
-#   4. each fuzz target for FUZZ_SECONDS (default 60) on its seed corpus, built with
+#   4. the golden runs (label `golden`) built with clang, sanitized (build-fuzz/);
+#   5. each fuzz target for FUZZ_SECONDS (default 60) on its seed corpus, built with
 #      clang and libFuzzer (build-fuzz/). FUZZ_SECONDS=0 skips it;
-#   5. the web page (label `web`), built with emscripten and driven in headless
+#   6. the web page (label `web`), built with emscripten and driven in headless
 #      Chromium (scripts/web.sh test; build-web/).
 # The sanitizer pass leaves out the soak's long run (label `long`). Every pass
 # checks the golden runs against the same files: hashes that differ between the
@@ -51,6 +52,9 @@ run_fuzz() {
   failed=$((failed + findings))
   ((status == 0 || findings > 0)) || failed=$((failed + 1)) # a failure no target's line names
 }
+
+echo "== Format"
+if scripts/check_format.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 echo "== Tests"
 run_ctest --test-dir build --output-on-failure -j "$jobs" -LE web
