@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (with.seen != without.seen ||
         !testing::first_difference(with.ports.accesses(), without.ports.accesses()).empty())
       std::abort();
-  } catch (const PowerOff&) {
-    // An interrupt's handler cannot power off; nothing here asks to.
+  } catch (const RunStopped&) {
+    // An interrupt's handler cannot stop the run; nothing here asks to.
     std::abort();
   }
   return 0;

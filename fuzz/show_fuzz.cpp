@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.keys.push_back({0, std::uint8_t(run.rate_key)});
   const std::uint32_t last_frame = run.frames + (run.ends_with_esc ? frames_after_esc : 0);
   host.on_retrace = [last_frame](std::uint64_t frame, Machine& m) {
-    if (frame >= last_frame) m.power_off(1, "frames done");
+    if (frame >= last_frame) m.request_stop(1, "frames done");
   };
   if (run.ends_with_esc) {
     // Esc at the start of that frame, released a frame later.
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dravel_entry_point(pc);
     std::abort();  // the program ends only through DOS or the host
   } catch (const ProgramTerminated&) {
-  } catch (const PowerOff&) {
+  } catch (const RunStopped&) {
   }
 
   check(pc.dos.open_files() == 0);

@@ -16,7 +16,7 @@ struct ShowRun {
   char device_key = '1';          // the dialogue's two answers
   char rate_key = '1';
   std::uint32_t frames = 0;    // how long the run lasts: 1 to 16 frames
-  bool ends_with_esc = false;  // Esc at the last frame, else the host powers off
+  bool ends_with_esc = false;  // Esc at the last frame, else the host stops the run
 };
 
 inline constexpr std::size_t show_input_header = 2;

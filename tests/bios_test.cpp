@@ -81,8 +81,8 @@ TEST_F(BiosFixture, WaitForKeyReturnsTheCharacterCodeAndEndsWhenInputEnds) {
   try {
     pc.int16(r);
     FAIL() << "no key can come";
-  } catch (const PowerOff& off) {
-    EXPECT_EQ(off.cause, PowerOff::Cause::input_ended);
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.cause, RunStopped::Cause::input_ended);
   }
 }
 

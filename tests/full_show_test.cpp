@@ -39,7 +39,7 @@ ShowRun run_show(const std::string& keys, MachineConfig config = {}) {
     dravel_entry_point(*pc);
   } catch (const ProgramTerminated& t) {
     run.status = t.status;
-  } catch (const PowerOff&) {
+  } catch (const RunStopped&) {
     // The runaway guard stopped it and has failed the test; status stays -1.
   }
   run.modes = host.mode_times;

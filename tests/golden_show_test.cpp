@@ -43,7 +43,7 @@ class GoldenHost : public Host {
       add_line(frame);
       next_line_at_ += ticks_per_second;
     }
-    if (frame == runaway_frames) pc.power_off(1, "the show did not end");
+    if (frame == runaway_frames) pc.request_stop(1, "the show did not end");
   }
   std::optional<KeyStroke> wait_key(Machine&) override {
     if (next_key_ == keys_.size()) return std::nullopt;
@@ -132,8 +132,8 @@ void expect_golden_show(const GoldenRun& run, bool traced) {
     ADD_FAILURE() << "the program returned without terminating";
   } catch (const ProgramTerminated& t) {
     status = t.status;
-  } catch (const PowerOff& off) {
-    ADD_FAILURE() << off.reason;
+  } catch (const RunStopped& stopped) {
+    ADD_FAILURE() << stopped.reason;
   }
   testing::expect_golden("show_" + std::string(run.name) + ".txt", host.hashes(*pc, status));
   if (traced) testing::expect_golden("show_io_" + std::string(run.name) + ".txt", host.io_trace());

@@ -42,12 +42,12 @@ TEST(MachineSnapshot, ThePlayerAsTheShowRunsIt) {
         EXPECT_EQ(first_seen.row_pointer, playing.row_pointer);
       }
       take_snapshot(m, frame, playing, waves, s);
-      m.power_off(0, "enough");
+      m.request_stop(0, "enough");
     }
   };
   try {
     dravel_entry_point(*pc);
-  } catch (const PowerOff&) {
+  } catch (const RunStopped&) {
   }
   EXPECT_GT(rows_checked, 100);
   EXPECT_EQ(s.frame, 3000u);

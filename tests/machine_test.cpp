@@ -476,16 +476,16 @@ TEST(Machine, TraceRecordsServiceCallsInOrderAndMarksInterruptAccesses) {
   EXPECT_TRUE(pc.service_trace().empty());
 }
 
-TEST(Machine, PowerOffIsThrownInTheForegroundOnly) {
+TEST(Machine, RunStoppedIsThrownInTheForegroundOnly) {
   TestHost host;
   const auto machine = testing::make_machine(host);
   Machine& pc = *machine;
-  pc.power_off(130, "interrupted");
+  pc.request_stop(130, "interrupted");
   try {
     pc.in8(0x21);
-    FAIL() << "expected PowerOff";
-  } catch (const PowerOff& off) {
-    EXPECT_EQ(off.status, 130);
+    FAIL() << "expected RunStopped";
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.status, 130);
   }
   EXPECT_NO_THROW(pc.in8(0x21)) << "asked once, thrown once";
 }

@@ -77,7 +77,7 @@ class ShowHost : public Host {
     } else if (frame >= from_) {
       take(pc);
     }
-    if (frame + 1 == until_) pc.power_off(0, "recorded");
+    if (frame + 1 == until_) pc.request_stop(0, "recorded");
   }
   std::optional<KeyStroke> wait_key(Machine&) override {
     if (next_key_ == keys_.size()) return std::nullopt;
@@ -111,7 +111,7 @@ Recording record_show(const std::string& keys, std::uint64_t from, std::uint64_t
   try {
     dravel_entry_point(*pc);
   } catch (const ProgramTerminated&) {
-  } catch (const PowerOff&) {
+  } catch (const RunStopped&) {
   }
   host.take(*pc);
   EXPECT_EQ(host.recording.frames.size(), frames);

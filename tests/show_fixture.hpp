@@ -187,7 +187,7 @@ class GuardedHost : public TestHost {
     TestHost::retrace(frame, pc);
     if (frame != runaway_frames) return;
     ADD_FAILURE() << "runaway: still running after " << runaway_frames << " frames; the pacing never moved on";
-    pc.power_off(1, "runaway: stopped after " + std::to_string(runaway_frames) + " frames");
+    pc.request_stop(1, "runaway: stopped after " + std::to_string(runaway_frames) + " frames");
   }
 };
 

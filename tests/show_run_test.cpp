@@ -80,8 +80,8 @@ class WholeRun {
       dravel_entry_point(pc);
     } catch (const ProgramTerminated& end) {
       return end.status;
-    } catch (const PowerOff& off) {
-      ADD_FAILURE() << off.reason;
+    } catch (const RunStopped& stopped) {
+      ADD_FAILURE() << stopped.reason;
     }
     return std::nullopt;
   }
@@ -274,15 +274,15 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 // The host ends the run while the show plays: the stop order and the restore still
-// happen before the PowerOff goes on.
+// happen before the RunStopped goes on.
 TEST_F(ShowRunTest, AHostEndingTheRunStillGetsTheStopOrder) {
   WholeRun run(data);
   run.host.on_retrace = [](std::uint64_t frame, Machine& m) {
-    if (frame == 400) m.power_off(9, "window closed");
+    if (frame == 400) m.request_stop(9, "window closed");
   };
   run.host.type("11");
 
-  EXPECT_THROW(dravel_entry_point(run.pc), PowerOff);
+  EXPECT_THROW(dravel_entry_point(run.pc), RunStopped);
 
   run.expect_given_back();
 }
@@ -295,12 +295,12 @@ TEST_F(ShowRunTest, AHostEndingTheRunBeforePlaybackStartedLeavesTheTimerAlone) {
   run.host.on_retrace = [&](std::uint64_t frame, Machine& m) {
     if (frame == 8) {
       end_frame = frame;
-      m.power_off(9, "window closed");
+      m.request_stop(9, "window closed");
     }
   };
   run.host.type("31");
 
-  EXPECT_THROW(dravel_entry_point(run.pc), PowerOff);
+  EXPECT_THROW(dravel_entry_point(run.pc), RunStopped);
 
   EXPECT_EQ(end_frame, 8u);
   EXPECT_EQ(run.host.modes, (std::vector<std::uint8_t>{0x13, 0x03})) << "no scene began";
@@ -311,7 +311,7 @@ TEST_F(ShowRunTest, InputEndingDuringTheDialogueStillRestoresTheScreen) {
   WholeRun run(data);
   run.host.type("3");  // and no rate
 
-  EXPECT_THROW(dravel_entry_point(run.pc), PowerOff);
+  EXPECT_THROW(dravel_entry_point(run.pc), RunStopped);
 
   run.expect_given_back();
   EXPECT_EQ(run.host.modes, std::vector<std::uint8_t>{0x03});

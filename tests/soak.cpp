@@ -222,16 +222,16 @@ void soak_scroller(const Options& o, long& rss_warm, long& rss_end) {
     } else if (frames < o.frames + frames_to_see_the_end) {
       player.NoteCounter = scroller_end_count;
     } else {
-      m.power_off(1, "runaway: the scroller scene did not end within " + std::to_string(frames_to_see_the_end) +
-                         " frames of the count reaching 34");
+      m.request_stop(1, "runaway: the scroller scene did not end within " + std::to_string(frames_to_see_the_end) +
+                            " frames of the count reaching 34");
     }
   };
   const std::uint32_t frames_before_scene = frames;
   bool esc = false;
   try {
     esc = scroller_scene(pc, *run.show, player);
-  } catch (const PowerOff& off) {
-    expect(false, off.reason);
+  } catch (const RunStopped& stopped) {
+    expect(false, stopped.reason);
     rss_end = resident_kib();
     return;
   }

@@ -127,8 +127,8 @@ void Bios::keyboard(Registers& r) {
   if (r.ah() != 0x00 && r.ah() != 0x10) return;
   while (keys_.empty()) {
     const std::optional<KeyStroke> key = pc_.host().wait_key(pc_);
-    pc_.honour_power_off();
-    if (!key) throw PowerOff{PowerOff::Cause::input_ended, 0, "a key was needed, but the input has ended"};
+    pc_.honour_stop_request();
+    if (!key) throw RunStopped{RunStopped::Cause::input_ended, 0, "a key was needed, but the input has ended"};
     keys_.push_back(*key);
   }
   const KeyStroke key = keys_.front();

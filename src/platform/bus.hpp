@@ -46,25 +46,25 @@ class Bus {
   // masked bits change before its next event, and counts them against the limit.
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
 
-  // Memory through segment:offset. The 64 KiB from A000:0000 is the VGA window
+  // Memory through segment:offset. The 64 KiB from A000:0000 is the display window
   // (display access cost); everything else is conventional memory, free of cost
   // and not an interrupt point.
   std::uint8_t read8(std::uint16_t segment, std::uint16_t offset) {
     const FarPointer p{segment, offset};
-    return in_display_window(p) ? window_read8(segment, offset) : memory.read8(p);
+    return in_display_window(p) ? display_window_read8(segment, offset) : memory.read8(p);
   }
   void write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     const FarPointer p{segment, offset};
-    if (in_display_window(p)) return window_write8(segment, offset, value);
+    if (in_display_window(p)) return display_window_write8(segment, offset, value);
     memory.write8(p, value);
   }
   std::uint16_t read16(std::uint16_t segment, std::uint16_t offset) {
     const FarPointer p{segment, offset};
-    return in_display_window(p) ? window_read16(segment, offset) : memory.read16(p);
+    return in_display_window(p) ? display_window_read16(segment, offset) : memory.read16(p);
   }
   void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
     const FarPointer p{segment, offset};
-    if (in_display_window(p)) return window_write16(segment, offset, value);
+    if (in_display_window(p)) return display_window_write16(segment, offset, value);
     memory.write16(p, value);
   }
 
@@ -91,7 +91,7 @@ class Bus {
   std::uint16_t program_segment() const;
 
   // The first MiB as plain bytes, for the program's fixed data areas and its
-  // blocks; the VGA window is reached through read8 and its kin only.
+  // blocks; the display window is reached through read8 and its kin only.
   ConventionalMemory memory;
 
  protected:
@@ -145,7 +145,7 @@ class Bus {
   }
 
   Ticks now_ = 0;
-  // The next event's time, or 0 while an interrupt or a power-off waits to be
+  // The next event's time, or 0 while an interrupt or a stop request waits to be
   // taken: one comparison at each access.
   Ticks attention_at_ = 0;
   // The last port read with nothing after it, and until when its value holds.
@@ -163,12 +163,12 @@ class Bus {
   [[gnu::noinline]] std::uint32_t skip_polls(std::uint32_t most);
 
  private:
-  // Conventional memory is reached here; the window's accesses go to the machine.
+  // Conventional memory is reached here; the display window's accesses go to the machine.
   static bool in_display_window(FarPointer p) { return p.linear() - 0xA0000u < 0x10000u; }
-  std::uint8_t window_read8(std::uint16_t segment, std::uint16_t offset);
-  void window_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
-  std::uint16_t window_read16(std::uint16_t segment, std::uint16_t offset);
-  void window_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+  std::uint8_t display_window_read8(std::uint16_t segment, std::uint16_t offset);
+  void display_window_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+  std::uint16_t display_window_read16(std::uint16_t segment, std::uint16_t offset);
+  void display_window_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
 };
 
 }  // namespace dravel

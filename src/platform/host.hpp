@@ -22,7 +22,7 @@ class Host {
   virtual void present_frame(std::uint64_t frame_number, const Frame& frame) = 0;
 
   // Once per retrace, after the frame: pull audio, pace to real time, feed keys,
-  // or ask for the run to end (Machine::power_off).
+  // or ask for the run to end (Machine::request_stop).
   virtual void retrace(std::uint64_t frame_number, Machine& pc) = 0;
 
   // int 16h found the BIOS key buffer empty: block until the user types a key.

@@ -197,8 +197,8 @@ void Machine::attend() {
   deliver_interrupts();
   // Nothing deliverable is left waiting: in the foreground the lines were taken
   // until none was, and inside a handler none is taken. So only the next event
-  // needs attention, unless a power-off waits.
-  honour_power_off();
+  // needs attention, unless a stop request waits.
+  honour_stop_request();
   attention_at_ = scheduler_.earliest();
 }
 
@@ -335,16 +335,16 @@ Machine::Routine Machine::routine_at(FarPointer address) const {
   return routines_[distance / routine_spacing];
 }
 
-void Machine::power_off(int status, std::string reason) {
-  power_off_requested_ = true;
+void Machine::request_stop(int status, std::string reason) {
+  stop_requested_ = true;
   refresh_attention();
-  power_off_ = {PowerOff::Cause::host_request, status, std::move(reason)};
+  stop_ = {RunStopped::Cause::host_request, status, std::move(reason)};
 }
 
-void Machine::throw_power_off() {
-  power_off_requested_ = false;
+void Machine::throw_run_stopped() {
+  stop_requested_ = false;
   refresh_attention();
-  throw power_off_;
+  throw stop_;
 }
 
 // ---- Keys ------------------------------------------------------------------------
@@ -441,45 +441,45 @@ void Machine::port_changed(std::uint16_t port) {
 
 // ---- Memory ------------------------------------------------------------------------
 
-// The Bus reaches conventional memory itself and comes here for the VGA window.
+// The Bus reaches conventional memory itself and comes here for the display window.
 namespace {
-constexpr std::uint32_t window_start = 0xA0000;
-std::uint16_t window_offset(std::uint16_t segment, std::uint16_t offset) {
-  return std::uint16_t(FarPointer{segment, offset}.linear() - window_start);
+constexpr std::uint32_t display_window_start = 0xA0000;
+std::uint16_t display_window_offset(std::uint16_t segment, std::uint16_t offset) {
+  return std::uint16_t(FarPointer{segment, offset}.linear() - display_window_start);
 }
 Machine& machine_of(Bus& bus) { return static_cast<Machine&>(bus); }
 }  // namespace
 
-std::uint8_t Bus::window_read8(std::uint16_t segment, std::uint16_t offset) {
+std::uint8_t Bus::display_window_read8(std::uint16_t segment, std::uint16_t offset) {
   Machine& pc = machine_of(*this);
   pc.display_access();
-  return pc.vga.read_window(window_offset(segment, offset));
+  return pc.vga.read_window(display_window_offset(segment, offset));
 }
 
-void Bus::window_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+void Bus::display_window_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
   Machine& pc = machine_of(*this);
   pc.display_access();
-  pc.vga.write_window(window_offset(segment, offset), value);
+  pc.vga.write_window(display_window_offset(segment, offset), value);
 }
 
-std::uint16_t Bus::window_read16(std::uint16_t segment, std::uint16_t offset) {
+std::uint16_t Bus::display_window_read16(std::uint16_t segment, std::uint16_t offset) {
   Machine& pc = machine_of(*this);
   pc.display_access();
-  const std::uint16_t window = window_offset(segment, offset);
-  return std::uint16_t(pc.vga.read_window(window) | pc.vga.read_window(std::uint16_t(window + 1)) << 8);
+  const std::uint16_t at = display_window_offset(segment, offset);
+  return std::uint16_t(pc.vga.read_window(at) | pc.vga.read_window(std::uint16_t(at + 1)) << 8);
 }
 
-void Bus::window_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+void Bus::display_window_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
   Machine& pc = machine_of(*this);
   pc.display_access();
-  const std::uint16_t window = window_offset(segment, offset);
-  pc.vga.write_window16(window, value);
+  const std::uint16_t at = display_window_offset(segment, offset);
+  pc.vga.write_window16(at, value);
 }
 
 void Bus::copy_words(FarPointer to, FarPointer from, std::uint32_t words) {
   Machine& pc = machine_of(*this);
   while (words > 0) {
-    std::uint32_t moved = pc.copy_to_window_quietly(to, from, words);
+    std::uint32_t moved = pc.copy_to_display_window_quietly(to, from, words);
     if (moved == 0) {
       write16(to.segment, to.offset, read16(from.segment, from.offset));
       moved = 1;
@@ -490,21 +490,23 @@ void Bus::copy_words(FarPointer to, FarPointer from, std::uint32_t words) {
   }
 }
 
-std::uint32_t Machine::copy_to_window_quietly(FarPointer to, FarPointer from, std::uint32_t words) {
+std::uint32_t Machine::copy_to_display_window_quietly(FarPointer to, FarPointer from, std::uint32_t words) {
   const std::uint32_t target = to.linear();
   const std::uint32_t source = from.linear();
-  if (target - window_start >= 0x10000 || source - window_start < 0x10000 || attention_at_ <= now_ || !shortcuts_)
+  if (target - display_window_start >= 0x10000 || source - display_window_start < 0x10000 || attention_at_ <= now_ ||
+      !shortcuts_)
     return 0;
-  // Neither offset wraps, both bytes of every target word lie in the window and of
+  // Neither offset wraps, both bytes of every target word lie in the display window and of
   // every source word outside it, below 1 MiB.
-  const std::uint32_t source_room = source < window_start ? window_start - source : ConventionalMemory::size - source;
+  const std::uint32_t source_room =
+      source < display_window_start ? display_window_start - source : ConventionalMemory::size - source;
   const std::uint32_t quiet = std::uint32_t(std::min<Ticks>((attention_at_ - now_ - 1) / display_access_ticks, words));
   const std::uint32_t n = std::min({quiet, (0x10000u - to.offset) / 2, (0x10000u - from.offset) / 2,
-                                    (window_start + 0x10000 - target) / 2, source_room / 2});
+                                    (display_window_start + 0x10000 - target) / 2, source_room / 2});
   if (n == 0) return 0;
   now_ += n * display_access_ticks;
   last_read_port_ = -1;
-  vga.write_window_bytes(std::uint16_t(target - window_start), memory.data() + source, 2 * n);
+  vga.write_window_bytes(std::uint16_t(target - display_window_start), memory.data() + source, 2 * n);
   return n;
 }
 

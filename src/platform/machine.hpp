@@ -22,8 +22,8 @@
 #include "platform/pic.hpp"
 #include "platform/pit.hpp"
 #include "platform/port_range.hpp"
-#include "platform/power_off.hpp"
 #include "platform/registers.hpp"
+#include "platform/run_stopped.hpp"
 #include "platform/scheduler.hpp"
 #include "platform/sound_blaster.hpp"
 #include "platform/vga.hpp"
@@ -82,15 +82,6 @@ class Machine final : public Bus {
   // The Bus's polling loop as one call (bus.hpp says what it does).
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
 
-  // Memory is reached through the Bus's read8, write8, read16 and write16, inline
-  // for conventional memory; these two are their way into the VGA window.
-  // A display memory access made through the Bus: its time passes.
-  void display_access();
-  // Of a copy of `words` words from conventional memory to the window, the first
-  // ones that end before the next event or interrupt, moved at once at their
-  // costs; how many (0: the next word is not such a move, or is not quiet).
-  std::uint32_t copy_to_window_quietly(FarPointer to, FarPointer from, std::uint32_t words);
-
   // The CPU's interrupt flag.
   void cli() { interrupts_enabled_ = false; }
   void sti();
@@ -114,11 +105,11 @@ class Machine final : public Bus {
   void press_key(KeyStroke key, Ticks at);
   void release_key(KeyStroke key, Ticks at);
 
-  // Ask the run to end with `status` (see PowerOff); honour_power_off throws it
+  // Ask the run to end with `status` (see RunStopped); honour_stop_request throws it
   // when asked and not inside an interrupt.
-  void power_off(int status, std::string reason);
-  void honour_power_off() {
-    if (power_off_requested_ && interrupt_depth_ == 0) throw_power_off();
+  void request_stop(int status, std::string reason);
+  void honour_stop_request() {
+    if (stop_requested_ && interrupt_depth_ == 0) throw_run_stopped();
   }
 
   // Time.
@@ -171,14 +162,21 @@ class Machine final : public Bus {
 
  private:
   friend class Bus;  // its accesses come here when an event is due and to skip polls
+  // Memory is reached through the Bus's read8, write8, read16 and write16, inline
+  // for conventional memory; these two are their way into the display window.
+  // A display memory access made through the Bus: its time passes.
+  void display_access();
+  // Of a copy of `words` words from conventional memory to the display window, the
+  // first ones that end before the next event or interrupt, moved at once at their
+  // costs; how many (0: the next word is not such a move, or is not quiet).
+  std::uint32_t copy_to_display_window_quietly(FarPointer to, FarPointer from, std::uint32_t words);
   void power_on();
-  [[noreturn]] void throw_power_off();
+  [[noreturn]] void throw_run_stopped();
   void attend();  // what an access does when attention_at_ has come
   [[gnu::noinline]] std::uint8_t wait_for_status(std::uint8_t mask,
                                                  std::uint8_t want);  // poll's wait on input status 1
   void refresh_attention() {
-    const bool at_once =
-        (interrupts_enabled_ && pic.deliverable() >= 0) || (power_off_requested_ && interrupt_depth_ == 0);
+    const bool at_once = (interrupts_enabled_ && pic.deliverable() >= 0) || (stop_requested_ && interrupt_depth_ == 0);
     attention_at_ = at_once ? 0 : scheduler_.earliest();
   }
   void run_due_events();
@@ -224,8 +222,8 @@ class Machine final : public Bus {
   std::vector<std::unique_ptr<HostRoutine>> host_routines_;  // each a Routine's data
   // Made at the first frame the host asks for: most runs want none.
   std::unique_ptr<Frame> frame_;
-  bool power_off_requested_ = false;
-  PowerOff power_off_{PowerOff::Cause::host_request, 0, {}};
+  bool stop_requested_ = false;
+  RunStopped stop_{RunStopped::Cause::host_request, 0, {}};
   // The port accesses reach record through the traced tables; the retrace wait and
   // the services look at the flag.
   bool tracing_ = false;

@@ -3,7 +3,7 @@
 #include "platform/bus.hpp"
 #include "platform/dos_calls.hpp"
 #include "platform/memory_map.hpp"
-#include "platform/power_off.hpp"
+#include "platform/run_stopped.hpp"
 #include "player/mixer.hpp"
 #include "player/output_devices.hpp"
 #include "player/player_data.hpp"
@@ -52,7 +52,7 @@ void dravel_entry_point(Bus& pc) {
   try {
     run_setup_dialogue(pc, show, player);
     run_show(pc, show, player);
-  } catch (const PowerOff&) {
+  } catch (const RunStopped&) {
     restore_text_screen(pc, show);
     throw;
   }

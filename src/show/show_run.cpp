@@ -10,7 +10,7 @@
 #include "platform/dos_calls.hpp"
 #include "platform/io_ports.hpp"
 #include "platform/memory_map.hpp"
-#include "platform/power_off.hpp"
+#include "platform/run_stopped.hpp"
 #include "platform/scan_codes.hpp"
 #include "player/module_loader.hpp"
 #include "player/output_devices.hpp"
@@ -191,7 +191,7 @@ void run_show(Bus& pc, ShowData& show, PlayerData& player) {
     // readable at port 0x60 for the scenes' Esc test.
     pc.out8(pic_mask_port, only_timer_unmasked);
     run_timeline(pc, show, player);
-  } catch (const PowerOff&) {
+  } catch (const RunStopped&) {
     // The host ended the run, perhaps inside start_playback: the stop order runs if
     // the timer vector was taken over, otherwise only the memory goes back.
     if (pc.memory.read_far_pointer(timer_vector) != vector_before_playback)

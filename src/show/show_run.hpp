@@ -18,7 +18,7 @@ inline constexpr std::uint8_t exit_no_sound_blaster = 6;  // the chosen Sound Bl
 
 // Loads the data, starts the music, runs the four scenes and shuts everything down
 // again. Returns with the display in the last scene's graphics mode. A host that
-// ends the run (PowerOff) still gets the shutdown before the exception goes on.
+// ends the run (RunStopped) still gets the shutdown before the exception goes on.
 void run_show(Bus& pc, ShowData& show, PlayerData& player);
 
 // Reads the four data files in their fixed order, sets mode 0x13, loads the module

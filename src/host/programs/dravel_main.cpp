@@ -47,8 +47,8 @@ RunEnd run_program(Machine& pc) {
     return {front_end_failure_status, "dravel: the program returned without ending through DOS"};
   } catch (const ProgramTerminated& end) {
     return {end.status, {}};
-  } catch (const PowerOff& off) {
-    return {exit_status_of(off), off.reason.empty() ? std::string() : "dravel: " + off.reason};
+  } catch (const RunStopped& stopped) {
+    return {exit_status_of(stopped), stopped.reason.empty() ? std::string() : "dravel: " + stopped.reason};
   } catch (const std::exception& e) {
     return {front_end_failure_status, std::string("dravel: fatal error: ") + e.what()};
   }

@@ -6,8 +6,8 @@
 
 namespace dravel {
 
-int exit_status_of(const PowerOff& off) {
-  return off.cause == PowerOff::Cause::input_ended ? status_input_ended : off.status;
+int exit_status_of(const RunStopped& stopped) {
+  return stopped.cause == RunStopped::Cause::input_ended ? status_input_ended : stopped.status;
 }
 
 std::string exit_status_row(std::string_view statuses, std::string_view meaning) {

@@ -5,7 +5,7 @@
 
 namespace dravel {
 
-struct PowerOff;
+struct RunStopped;
 
 // Exit statuses of the programs besides the show's own (0 after the show, the
 // show's failure statuses).
@@ -14,9 +14,9 @@ inline constexpr int usage_status = 2;              // a wrong option
 inline constexpr int window_closed_status = 0;      // the user closed the window: a normal way out
 inline constexpr int status_input_ended = 66;       // a key was needed after input had ended
 
-// The status of a run the machine powered off: the one the front end asked for,
+// The status of a run stopped from outside: the one the front end asked for,
 // or status_input_ended.
-int exit_status_of(const PowerOff& off);
+int exit_status_of(const RunStopped& stopped);
 
 // A stop signal's, as shells report it: 130 for SIGINT, 143 for SIGTERM.
 constexpr int stopped_by_signal_status(int signal_number) { return 128 + signal_number; }

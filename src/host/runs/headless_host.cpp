@@ -21,7 +21,7 @@ void HeadlessHost::retrace(std::uint64_t frame_number, Machine& pc) {
   frames_seen_ = frame_number + 1;
   take_audio(pc);
   if (capture_.failure()) {
-    pc.power_off(front_end_failure_status, *capture_.failure());
+    pc.request_stop(front_end_failure_status, *capture_.failure());
     return;
   }
   console_.poll(pc);

@@ -17,7 +17,7 @@ ShowSurvey survey_show(const MachineConfig& config, RunInput input) {
   try {
     dravel_entry_point(*pc);
   } catch (const ProgramTerminated&) {
-  } catch (const PowerOff&) {
+  } catch (const RunStopped&) {
   } catch (const std::exception&) {
     // The course up to the failure is still the run's.
   }

@@ -22,7 +22,7 @@ const char* stop_reason(int status) {
 bool TerminalConsole::check_stop(Machine& pc) {
   int status = signals_.requested_status();
   if (status == 0) return false;
-  pc.power_off(status, stop_reason(status));
+  pc.request_stop(status, stop_reason(status));
   return true;
 }
 

@@ -12,7 +12,7 @@
 namespace dravel {
 
 // The terminal as a run's console: keys for the program from the script (--keys)
-// first, then from the terminal; the stop signals turned into a power off; the
+// first, then from the terminal; the stop signals turned into a request to stop; the
 // text, the notes and the progress on the terminal.
 class TerminalConsole final : public RunConsole {
  public:

@@ -68,8 +68,8 @@ ShowSession::End ShowSession::run_program() {
     return {front_end_failure_status, "the program returned without ending through DOS"};
   } catch (const ProgramTerminated& end) {
     return {end.status, {}};
-  } catch (const PowerOff& off) {
-    return {off.status, off.reason};
+  } catch (const RunStopped& stopped) {
+    return {stopped.status, stopped.reason};
   } catch (const std::exception& e) {
     return {front_end_failure_status, std::string("fatal error: ") + e.what()};
   }

@@ -68,7 +68,7 @@ void WindowHost::take_audio(Machine& pc) {
 void WindowHost::retrace(std::uint64_t, Machine& pc) {
   take_audio(pc);
   if (capture_.failure()) {
-    pc.power_off(front_end_failure_status, *capture_.failure());
+    pc.request_stop(front_end_failure_status, *capture_.failure());
     return;
   }
   std::vector<KeyEvent> keys;
@@ -76,7 +76,7 @@ void WindowHost::retrace(std::uint64_t, Machine& pc) {
   {
     std::lock_guard lock(mutex_);
     if (stop_requested_) {
-      pc.power_off(stop_status_, stop_reason_);
+      pc.request_stop(stop_status_, stop_reason_);
       return;
     }
     keys.swap(keys_);
