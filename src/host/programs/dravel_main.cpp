@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -72,12 +73,21 @@ MachineConfig machine_config(const Options& options, const std::filesystem::path
   return config;
 }
 
-void start_machine(Machine& pc, const Options& options, bool audio) {
-  pc.audio.enable(audio);
-  if (options.esc_at_frame) press_esc_at_frame(pc, *options.esc_at_frame);
-}
+// What the run needs that can fail, made before the terminal changes: the
+// machine's set-up and the files the run writes, and the window's display.
+struct RunSetup {
+  MachineConfig config;
+  std::optional<std::string> data_note;  // where the data was found, when it says so
+  std::optional<Capture> capture;
+  std::optional<TraceEventFile> trace_file;
+#ifdef DRAVEL_WINDOW
+  std::optional<WindowHost::Display> display;
+#endif
+};
 
-int run(const Options& options) {
+// Checks the options against the machine (the data directory, a display for the
+// window) and opens the outputs; 0, or the status to end with after saying why.
+int set_up(const Options& options, RunSetup& setup) {
   if (options.data_directory) {
     if (const auto problem = data_option_problem(*options.data_directory)) {
       std::cerr << "dravel: --data '" << options.data_directory->string() << "': " << *problem << '\n';
@@ -88,15 +98,12 @@ int run(const Options& options) {
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   DataDirectoryChoice data = choose_data_directory(
       options.data_directory, data_places(std::filesystem::current_path(error), program.parent_path()));
-  MachineConfig config = machine_config(options, data.directory);
-
-  // Everything that can fail before the run starts fails before the terminal
-  // changes.
+  setup.config = machine_config(options, data.directory);
+  setup.data_note = data.note;
 #ifdef DRAVEL_WINDOW
-  std::optional<WindowHost::Display> display;
   if (!options.headless) {
     try {
-      display.emplace();
+      setup.display.emplace();
     } catch (const std::exception& e) {
       std::cerr << "dravel: " << e.what() << '\n';
       return front_end_failure_status;
@@ -108,84 +115,115 @@ int run(const Options& options) {
     return front_end_failure_status;
   }
 #endif
-  std::optional<Capture> capture;
-  std::optional<TraceEventFile> trace_file;
   try {
-    capture.emplace(options.capture, options.esc_at_frame, AudioPath::rate_hz);
-    if (options.trace_file) trace_file.emplace(*options.trace_file);
+    setup.capture.emplace(options.capture, options.esc_at_frame, AudioPath::rate_hz);
+    if (options.trace_file) setup.trace_file.emplace(*options.trace_file);
   } catch (const std::exception& e) {
     std::cerr << "dravel: " << e.what() << '\n';
     return front_end_failure_status;
   }
+  return 0;
+}
 
-  StopSignals signals;
+// One machine from power-on until its program ends, built for `host` (the front
+// end's, or the trace's in front of it): the options' Esc pressed, the sound path
+// on with `audio`, the trace attached where `from_power_on` (a seek's replay keeps
+// its own timeline). `after` takes what the front end needs of the machine (its
+// last sound, its frame count) before the trace takes its last events.
+RunEnd run_machine(const RunSetup& setup, const Options& options, Host& host, bool audio, bool from_power_on,
+                   TracingHost* tracing, const std::function<void(Machine&)>& after) {
+  auto pc = std::make_unique<Machine>(setup.config, host);
+  pc->audio.enable(audio);
+  if (options.esc_at_frame) press_esc_at_frame(*pc, *options.esc_at_frame);
+  if (tracing && from_power_on) tracing->attach(*pc);
+  RunEnd end = run_program(*pc);
+  after(*pc);
+  if (tracing) tracing->end_run(*pc);
+  return end;
+}
+
+// How the run went, for the report once the terminal is back.
+struct RunOutcome {
   RunEnd end;
-  std::string summary;
   std::optional<std::string> capture_failure;
   std::vector<std::string> missed_snapshots;
-  {
-    Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
-    signals.set_emergency_restore(terminal.emergency_restore());
-    TerminalConsole console(options.keys, terminal, signals);
-    std::optional<TracingHost> tracing;
-    if (options.headless) {
-      HeadlessHost host(console, *capture);
-      if (trace_file) tracing.emplace(*trace_file, host);
-      auto pc = std::make_unique<Machine>(config, tracing ? static_cast<Host&>(*tracing) : host);
-      start_machine(*pc, options, capture->wants_audio());
-      if (tracing) tracing->attach(*pc);
-      end = run_program(*pc);
-      host.take_audio(*pc);
-      if (tracing) tracing->end_run(*pc);
-      summary = host.scenes().summary(pc->frame_number());
-    } else {
-#ifdef DRAVEL_WINDOW
-      auto host = std::make_unique<WindowHost>(*display, WindowSettings{options.integer_scale, options.fullscreen},
-                                               console, *capture);
-      if (trace_file) tracing.emplace(*trace_file, *host);
-      if (options.seek_frame) host->time_control().seek(*options.seek_frame);
-      host->run([&] {
-        try {
-          run_seekable(
-              tracing ? static_cast<Host&>(*tracing) : *host, host->wants_audio(), options.esc_at_frame,
-              [&](std::uint64_t frame, Machine& pc, const ReplayingHost& run) { host->live_retrace(frame, pc, run); },
-              [&](Host& machine_host, bool from_power_on) {
-                auto pc = std::make_unique<Machine>(config, machine_host);
-                start_machine(*pc, options, from_power_on && host->wants_audio());
-                if (tracing && from_power_on) tracing->attach(*pc);
-                end = run_program(*pc);
-                host->take_audio(*pc);
-                if (tracing) tracing->end_run(*pc);
-              });
-        } catch (const std::exception& e) {
-          end = {front_end_failure_status, std::string("dravel: fatal error: ") + e.what()};
-        }
-      });
-#endif
-    }
-    if (failed_before_the_show(end.status, *capture)) {
-      capture->abandon();
-      trace_file.reset();
-    } else {
-      capture_failure = capture->finish();
-      if (trace_file && !capture_failure) capture_failure = trace_file->finish();
-    }
-    missed_snapshots = capture->missed_snapshots();
-    terminal.restore();
-    signals.set_emergency_restore({});  // nothing left to put back
-  }
+  std::string summary;  // the headless run's line on its frames and scenes
+};
 
-  if (data.note) std::cerr << *data.note << '\n';
-  if (!end.message.empty()) std::cerr << end.message << '\n';
-  if (capture_failure) {
-    std::cerr << "dravel: " << *capture_failure << '\n';
-    if (end.status == 0) end.status = front_end_failure_status;
+// The run on the terminal, headless or in the window, and its files finished or,
+// after a failure before the show, abandoned.
+RunOutcome run_on_terminal(const Options& options, RunSetup& setup) {
+  StopSignals signals;
+  RunOutcome outcome;
+  Capture& capture = *setup.capture;
+  Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
+  signals.set_emergency_restore(terminal.emergency_restore());
+  TerminalConsole console(options.keys, terminal, signals);
+  std::optional<TracingHost> tracing;
+  if (options.headless) {
+    HeadlessHost host(console, capture);
+    if (setup.trace_file) tracing.emplace(*setup.trace_file, host);
+    Host& machine_host = tracing ? static_cast<Host&>(*tracing) : host;
+    outcome.end = run_machine(setup, options, machine_host, capture.wants_audio(), true, tracing ? &*tracing : nullptr,
+                              [&](Machine& pc) {
+                                host.take_audio(pc);
+                                outcome.summary = host.scenes().summary(pc.frame_number());
+                              });
+  } else {
+#ifdef DRAVEL_WINDOW
+    auto host = std::make_unique<WindowHost>(*setup.display, WindowSettings{options.integer_scale, options.fullscreen},
+                                             console, capture);
+    if (setup.trace_file) tracing.emplace(*setup.trace_file, *host);
+    if (options.seek_frame) host->time_control().seek(*options.seek_frame);
+    host->run([&] {
+      try {
+        run_seekable(
+            tracing ? static_cast<Host&>(*tracing) : *host, host->wants_audio(), options.esc_at_frame,
+            [&](std::uint64_t frame, Machine& pc, const ReplayingHost& run) { host->live_retrace(frame, pc, run); },
+            [&](Host& machine_host, bool from_power_on) {
+              outcome.end =
+                  run_machine(setup, options, machine_host, from_power_on && host->wants_audio(), from_power_on,
+                              tracing ? &*tracing : nullptr, [&](Machine& pc) { host->take_audio(pc); });
+            });
+      } catch (const std::exception& e) {
+        outcome.end = {front_end_failure_status, std::string("dravel: fatal error: ") + e.what()};
+      }
+    });
+#endif
   }
-  if (!capture_failure) {
-    for (const std::string& missed : missed_snapshots) std::cerr << "dravel: " << missed << '\n';
+  if (failed_before_the_show(outcome.end.status, capture)) {
+    capture.abandon();
+    setup.trace_file.reset();
+  } else {
+    outcome.capture_failure = capture.finish();
+    if (setup.trace_file && !outcome.capture_failure) outcome.capture_failure = setup.trace_file->finish();
   }
-  if (!summary.empty()) std::cerr << summary << '\n';
-  return end.status;
+  outcome.missed_snapshots = capture.missed_snapshots();
+  terminal.restore();
+  signals.set_emergency_restore({});  // nothing left to put back
+  return outcome;
+}
+
+// The run's end on stderr, once the terminal is back; the program's status.
+int report(const RunOutcome& outcome, const std::optional<std::string>& data_note) {
+  int status = outcome.end.status;
+  if (data_note) std::cerr << *data_note << '\n';
+  if (!outcome.end.message.empty()) std::cerr << outcome.end.message << '\n';
+  if (outcome.capture_failure) {
+    std::cerr << "dravel: " << *outcome.capture_failure << '\n';
+    if (status == 0) status = front_end_failure_status;
+  } else {
+    for (const std::string& missed : outcome.missed_snapshots) std::cerr << "dravel: " << missed << '\n';
+  }
+  if (!outcome.summary.empty()) std::cerr << outcome.summary << '\n';
+  return status;
+}
+
+int run(const Options& options) {
+  RunSetup setup;
+  if (const int failure = set_up(options, setup)) return failure;
+  const RunOutcome outcome = run_on_terminal(options, setup);
+  return report(outcome, setup.data_note);
 }
 
 }  // namespace
