@@ -33,6 +33,9 @@ before(async () => {
   // A copy older than its file: the file was changed after the build compressed it.
   put('changed.js', 'new();', 5);
   put('changed.js.gz', gzipSync('old();'), 10);
+  // The same within one second: the copy made, then the file changed.
+  put('edited.js', 'new();', 0.3);
+  put('edited.js.gz', gzipSync('old();'), 0.6);
   writeFileSync(join(folder, '..', 'dravel-serve-test-outside.txt'), 'outside');
   // Ways out of the folder, and entries in it that are no regular file.
   outside = mkdtempSync(join(tmpdir(), 'dravel-serve-test-outside-'));
@@ -86,9 +89,11 @@ test('each encoding the browser takes gets its copy, best first, with its Conten
 });
 
 test('a compressed copy older than its file is left alone', async () => {
-  const answer = await ask('/changed.js', { headers: { 'Accept-Encoding': 'gzip' } });
-  assert.equal(answer.headers['content-encoding'], undefined);
-  assert.equal(answer.body.toString(), 'new();');
+  for (const path of ['/changed.js', '/edited.js']) {
+    const answer = await ask(path, { headers: { 'Accept-Encoding': 'gzip' } });
+    assert.equal(answer.headers['content-encoding'], undefined, path);
+    assert.equal(answer.body.toString(), 'new();', path);
+  }
 });
 
 test('HEAD gets the headers of GET and no body', async () => {

@@ -45,12 +45,13 @@ function accepted(header = '') {
 }
 
 // Whether a compressed copy is of its file as it is now. The compressors give the
-// copy its file's time (gzip to the nanosecond, brotli to the second), and a copy
-// made later is later still, so a copy is fresh when its time, to the second, is
-// not before its file's; a file changed after it was compressed is newer than its
-// copy.
+// copy its file's time (gzip as it is, Debian's brotli cut to the whole second) and
+// a copy made otherwise is later than its file, so a copy is fresh when it is not
+// older than its file, or has its file's time cut to the second; a file changed
+// after it was compressed is newer than its copy.
 function fresh(copy, original) {
-  return Math.floor(copy.mtimeMs / 1000) >= Math.floor(original.mtimeMs / 1000);
+  const fileSecond = Math.floor(original.mtimeMs / 1000) * 1000;
+  return copy.mtimeMs >= original.mtimeMs || copy.mtimeMs === fileSecond;
 }
 
 // The regular file at `path`, opened, with what it measures, { handle, info }; null
