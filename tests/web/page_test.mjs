@@ -1,13 +1,17 @@
-// The page in the system's headless Chromium against the native build:
+// The page in the system's headless Chromium against the native build, as cases of
+// node's test runner:
 //   node page_test.mjs DRAVEL DATA_DIR PAGE_DIR SCREENSHOT_DIR
-// One line a check ("ok - ..." or "not ok - ..."), then the speeds measured
-// (reported, not judged). Exit status 1 when a check failed. Screenshots of the
-// page at 1280 x 900 and on a 390 x 844 touch screen go to SCREENSHOT_DIR.
+// A case stops at its first failed check, which names it; the other cases still
+// run. The speeds measured are printed as the cases' diagnostics (reported, not
+// judged). Screenshots of the page at 1280 x 900 and on a 390 x 844 touch screen go
+// to SCREENSHOT_DIR.
 
 import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
 import { serve } from '../../src/host/web/serve.mjs';
@@ -30,10 +34,9 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 const longTaskLimitMs = 50;
 const longTaskFailureMs = 250;
 
-let failures = 0;
+// A check of a case: its name, and on failure what was found instead.
 function check(name, passed, detail = '') {
-  console.log(`${passed ? 'ok' : 'not ok'} - ${name}${passed || !detail ? '' : `: ${detail}`}`);
-  if (!passed) failures++;
+  assert.ok(passed, detail ? `${name}: ${detail}` : name);
 }
 
 // The samples of a 16-bit mono WAV file.
@@ -112,31 +115,59 @@ function moduleFacts(info, file) {
   return { song, samples };
 }
 
-const work = mkdtempSync(join(tmpdir(), 'dravel-web-test-'));
-mkdirSync(screenshots, { recursive: true });
-const server = await serve(pageDirectory, 0);
-const origin = `http://127.0.0.1:${server.address().port}`;
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: false, // given below as the flag itself
-  userDataDir: join(work, 'profile'),
-  args: [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--autoplay-policy=no-user-gesture-required',
-    ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
-  ],
+let work;
+let server;
+let origin;
+let browser;
+// The native runs to compare with, made once: the snapshot of frame 2400 and the
+// sound of a run with Esc in the frame after it (a key typed while the page shows
+// frame N reaches the PC at the next retrace, as the window's keys do, so in the
+// scroller, which reads the port after each retrace, it ends the show where
+// --esc-at N+1 does), and the sound of the whole show.
+const native = {};
+
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'dravel-web-test-'));
+  mkdirSync(screenshots, { recursive: true });
+  server = await serve(pageDirectory, 0);
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: false, // given below as the flag itself
+    userDataDir: join(work, 'profile'),
+    args: [
+      '--headless',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required',
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+    ],
+  });
+  native.snapFile = join(work, 'native.png');
+  native.wavFile = join(work, 'native.wav');
+  const wholeWavFile = join(work, 'whole.wav');
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame + 1),
+    '--snap', `${snapFrame}:${native.snapFile}`, '--wav', native.wavFile], { stdio: 'pipe' });
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
+  native.wholeSound = wavSamples(readFileSync(wholeWavFile));
 });
 
-// A page with its console watched (every error is a failure), the page's long
-// tasks and its AudioContexts counted from the start.
-async function openPage(query, { viewport = desktop, at = origin } = {}) {
+after(async () => {
+  await browser?.close();
+  server?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// A page with its console watched (every error is a failure: `noErrors`), the
+// page's long tasks and its AudioContexts counted from the start; closed when the
+// case `t` ends.
+async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
   const page = await browser.newPage();
+  t.after(() => page.close().catch(() => {}));
   const errors = [];
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
   page.on('pageerror', (error) => errors.push(error.message));
@@ -158,7 +189,8 @@ async function openPage(query, { viewport = desktop, at = origin } = {}) {
   });
   await page.goto(`${at}/${query}`);
   await page.waitForFunction(() => !document.getElementById('show-status').textContent.startsWith('Loading'));
-  return { page, errors };
+  const noErrors = () => check('the console shows no error', errors.length === 0, errors.join('; '));
+  return { page, noErrors };
 }
 
 const waitForStatus = (page, pattern) => page.waitForFunction((source) => new RegExp(source).test(
@@ -190,10 +222,10 @@ const pictureOnPage = (page) => page.$eval('#picture', (c) => {
 // where it differs.
 async function pictureDifference(page, snapshotFile) {
   const canvas = await pictureOnPage(page);
-  const native = pngPixels(readFileSync(snapshotFile));
+  const snapshot = pngPixels(readFileSync(snapshotFile));
   if (canvas.hidden) return 'the picture is hidden';
-  if (native.width !== 320 || native.height !== 400) return `the snapshot is ${native.width} x ${native.height}`;
-  const difference = firstDifference(Buffer.from(canvas.pixels, 'base64'), native.rgba);
+  if (snapshot.width !== 320 || snapshot.height !== 400) return `the snapshot is ${snapshot.width} x ${snapshot.height}`;
+  const difference = firstDifference(Buffer.from(canvas.pixels, 'base64'), snapshot.rgba);
   return difference === -1 ? '' : `first difference at byte ${difference}`;
 }
 
@@ -212,26 +244,14 @@ const recordStatuses = (page) => page.evaluate(() => {
   new MutationObserver(() => window.statuses.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
 });
 
-try {
-  // The native runs to compare with: the same keys; one with Esc in the frame after
-  // the snapshot's (a key typed while the page shows frame N reaches the PC at the
-  // next retrace, as the window's keys do, so in the scroller, which reads the port
-  // after each retrace, it ends the show where --esc-at N+1 does), one to the end.
-  const snapFile = join(work, 'native.png');
-  const wavFile = join(work, 'native.wav');
-  const wholeWavFile = join(work, 'whole.wav');
-  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame + 1),
-    '--snap', `${snapFrame}:${snapFile}`, '--wav', wavFile], { stdio: 'pipe' });
-  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
-  const wholeSound = wavSamples(readFileSync(wholeWavFile));
-
-  {
-    const { page, errors } = await openPage(`?unpaced&hold=${snapFrame}`);
+test(`a run held at frame ${snapFrame} has the native pixels; Esc ends it with the native sound and a link to the end`,
+  async (t) => {
+    const { page, noErrors } = await openPage(t, `?unpaced&hold=${snapFrame}`);
     await page.focus('#screen');
     await page.keyboard.type('36');
     await waitForStatus(page, new RegExp(`^Held at frame ${snapFrame}`));
     check(`frame ${snapFrame} is on the page`, !(await pictureOnPage(page)).hidden);
-    const difference = await pictureDifference(page, snapFile);
+    const difference = await pictureDifference(page, native.snapFile);
     check(`frame ${snapFrame}'s pixels equal the native snapshot's`, difference === '', difference);
 
     await page.keyboard.down('Escape');
@@ -249,7 +269,7 @@ try {
     check('the page offers to run it again', await page.$eval('#run-again', (b) => !b.hidden));
 
     const pageSound = wavSamples(await linkBytes(page, '#show-sound'));
-    const nativeSound = wavSamples(readFileSync(wavFile));
+    const nativeSound = wavSamples(readFileSync(native.wavFile));
     const soundDifference = firstDifference(pageSound, nativeSound);
     check(`the sound's ${nativeSound.length} samples equal the native run's`, soundDifference === -1,
       `${pageSound.length} samples, first difference at ${soundDifference}`);
@@ -259,17 +279,17 @@ try {
     const endLink = await page.$eval('#moment-link', (a) => a.href);
     check('the link after an Esc carries it', new RegExp(`#keys=36&sent=${snapFrame + 1}:01:1b&frame=\\d+$`).test(endLink),
       endLink);
-    check('the console shows no error (held run)', errors.length === 0, errors.join('; '));
-    await page.close();
-    const ended = await openPage(endLink.slice(origin.length + 1));
+    noErrors();
+
+    const ended = await openPage(t, endLink.slice(origin.length + 1));
     await waitForStatus(ended.page, /^The show ended with status 0\./);
     check('a link to after an Esc shows the end of the show', await ended.page.$eval('#text-screen-text',
       (e) => e.textContent) === restoredScreen);
-    check('the console shows no error (link after Esc)', ended.errors.length === 0, ended.errors.join('; '));
-    await ended.page.close();
-  }
+    ended.noErrors();
+  });
 
-  {
+test(`the link #keys=36&frame=${linkFrame} holds the native pixels; the inspector's panels, time controls and seek`,
+  async (t) => {
     // The link to a moment replays to its frame and holds there: the native
     // snapshot's pixels; F1 opens the inspector on it, whose scene is the native
     // run's, and whose time controls and seeks work.
@@ -277,10 +297,10 @@ try {
     const headless = spawnSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
       '--snap', `${linkFrame}:${linkSnap}`], { encoding: 'utf8' });
     const phoneListStart = /(\d+) \(phone list/.exec(headless.stderr)?.[1];
-    const { page, errors } = await openPage(`#keys=36&frame=${linkFrame}`);
+    const { page, noErrors } = await openPage(t, `#keys=36&frame=${linkFrame}`);
     await waitForStatus(page, new RegExp(`^Held at frame ${linkFrame}:`));
     const difference = await pictureDifference(page, linkSnap);
-    check(`the link #keys=36&frame=${linkFrame} shows the native snapshot's pixels`, difference === '', difference);
+    check(`the link shows the native snapshot's pixels`, difference === '', difference);
 
     await page.focus('#screen');
     await page.keyboard.press('F1');
@@ -325,7 +345,7 @@ try {
     await page.click('.go-to button');
     await page.waitForFunction((frame) => document.querySelector('#inspector .state p').textContent.startsWith(`Frame ${frame} `),
       {}, snapFrame);
-    const sought = await pictureDifference(page, snapFile);
+    const sought = await pictureDifference(page, native.snapFile);
     check(`the inspector's seek to frame ${snapFrame} shows the native snapshot's pixels, paused`, sought === '' &&
       (await statusText(page)).startsWith(`Paused at frame ${snapFrame}`), sought || await statusText(page));
     await page.click('#copy-link');
@@ -333,117 +353,111 @@ try {
       `#keys=36&frame=${snapFrame}`), await page.$eval('#moment-link', (a) => a.href));
     await page.keyboard.press('F1');
     check('F1 closes the inspector', await page.$eval('#inspector', (e) => e.hidden));
-    check('the console shows no error (link and inspector)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+    noErrors();
+  });
 
-  {
-    // A link that names no moment: said on the status line, and the page works.
-    const { page, errors } = await openPage('#keys=36&frame=ten');
-    check('a malformed link is told', (await statusText(page)).startsWith(
-      "The link names no moment of the show: frame: 'ten' is not a frame number."), await statusText(page));
-    await answerDialogue(page);
-    check('after a malformed link the show runs from the dialogue', true);
-    check('the console shows no error (malformed link)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+test('a link that names no moment is told, and the show runs from the dialogue', async (t) => {
+  const { page, noErrors } = await openPage(t, '#keys=36&frame=ten');
+  check('a malformed link is told', (await statusText(page)).startsWith(
+    "The link names no moment of the show: frame: 'ten' is not a frame number."), await statusText(page));
+  await answerDialogue(page);
+  noErrors();
+});
 
+test('the inspector in each scene, at both sizes, does not scroll the page sideways', async (t) => {
   for (const [scene, frame] of sceneFrames) {
-    // The inspector in each scene, at both sizes, for a person to look at.
+    // For a person to look at, too.
     for (const [size, viewport] of [['desktop-1280x900', desktop], ['phone-390x844', phone]]) {
-      const { page, errors } = await openPage(`#keys=36&frame=${frame}`, { viewport });
-      await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
-      await page.$eval('#inspector-button', (button) => button.click());
-      await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
-      // As seen: on the desktop the inspector beside the screen, on the phone
-      // scrolled to, under the screen.
-      if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
-      await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
-      check(`with the inspector open in the ${scene} (${size}) the page does not scroll sideways`,
-        await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-      check(`the inspector in the ${scene} (${size}) shows no error`, errors.length === 0, errors.join('; '));
-      await page.close();
+      await t.test(`${scene}, ${size}`, async (t) => {
+        const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`, { viewport });
+        await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
+        await page.$eval('#inspector-button', (button) => button.click());
+        await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+        // As seen: on the desktop the inspector beside the screen, on the phone
+        // scrolled to, under the screen.
+        if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
+        await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
+        check('the page does not scroll sideways',
+          await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+        noErrors();
+      });
     }
   }
+});
 
-  {
-    const { page, errors } = await openPage('?unpaced');
-    await page.focus('#screen');
-    await page.keyboard.type('36');
-    await waitForStatus(page, /^The show ended/);
-    const status = await statusText(page);
-    check('the whole show runs unpaced to its end', status.startsWith('The show ended with status 0.'), status);
-    check('the console shows no error (unpaced run)', errors.length === 0, errors.join('; '));
-    console.log(`speed unpaced: ${status.replace(/^.*?ended with status 0\. */, '')}`);
-    await page.close();
-  }
+test('the whole show runs unpaced to its end', async (t) => {
+  const { page, noErrors } = await openPage(t, '?unpaced');
+  await page.focus('#screen');
+  await page.keyboard.type('36');
+  await waitForStatus(page, /^The show ended/);
+  const status = await statusText(page);
+  check('it ends with status 0', status.startsWith('The show ended with status 0.'), status);
+  noErrors();
+  t.diagnostic(`speed unpaced: ${status.replace(/^.*?ended with status 0\. */, '')}`);
+});
 
-  {
-    // Full screen: the screen keeps the keys, and the key under it ends the show
-    // where the browser keeps Esc.
-    const { page, errors } = await openPage('');
-    await page.click('#full-screen');
-    await page.waitForFunction(() => document.fullscreenElement?.id === 'monitor');
-    await page.keyboard.type('36');
-    await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
-    check('keys reach the PC right after entering full screen',
-      await page.evaluate(() => document.activeElement.id === 'screen'));
-    await page.click('#pc-key-choices button[data-character="\x1b"]');
-    await waitForStatus(page, /^The show ended/);
-    check('in full screen the Esc under the screen ends the show', (await statusText(page)).startsWith(
-      'The show ended with status 0.'), await statusText(page));
-    check('the console shows no error (full screen)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+test('in full screen the keys reach the PC, and the Esc under the screen ends the show', async (t) => {
+  // The screen keeps the keys, and the key under it ends the show where the
+  // browser keeps Esc.
+  const { page, noErrors } = await openPage(t, '');
+  await page.click('#full-screen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'monitor');
+  await page.keyboard.type('36');
+  await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
+  check('keys reach the PC right after entering full screen',
+    await page.evaluate(() => document.activeElement.id === 'screen'));
+  await page.click('#pc-key-choices button[data-character="\x1b"]');
+  await waitForStatus(page, /^The show ended/);
+  check('the Esc under the screen ends the show', (await statusText(page)).startsWith(
+    'The show ended with status 0.'), await statusText(page));
+  noErrors();
+});
 
-  {
-    // A phone: taps alone answer the dialogue, and the page fits the width.
-    const { page, errors } = await openPage('', { viewport: phone });
-    await page.tap('#screen');
-    await page.screenshot({ path: join(screenshots, 'phone-390x844-dialogue.png') });
-    await page.tap('#pc-key-choices button[data-character="3"]');
-    await waitForStatus(page, /^The PC asks for the rate/);
-    await page.tap('#pc-key-choices button[data-character="6"]');
-    await waitForStatus(page, /^Scene 1 of 4, the title/);
-    await page.waitForFunction(() => !document.getElementById('picture').hidden);
-    check('on a touch screen, taps answer the dialogue and the title scene shows', true);
-    await pause(3000); // the title line's first words
-    await page.screenshot({ path: join(screenshots, 'phone-390x844-title.png') });
-    const fits = async (viewport) => {
-      await page.setViewport({ ...phone, ...viewport });
-      await pause(200);
-      return page.evaluate(() => {
-        const screen = document.getElementById('screen').getBoundingClientRect();
-        const picture = document.getElementById('picture').getBoundingClientRect();
-        return {
-          sideScroll: document.documentElement.scrollWidth > window.innerWidth,
-          // The focus ring lies in the screen box's outer 3 pixels.
-          ringClear: picture.left >= screen.left + 3 && picture.right <= screen.right - 3 &&
-            picture.top >= screen.top + 3 && picture.bottom <= screen.bottom - 3,
-          pictureWidth: Math.round(picture.width),
-          pictureInView: picture.height <= window.innerHeight,
-        };
-      });
-    };
-    const upright = await fits({ width: 360, height: 740 });
-    check('at 360 px the page does not scroll sideways and the picture takes the width',
-      !upright.sideScroll && upright.pictureWidth >= 340, JSON.stringify(upright));
-    check('the focus ring stays off the picture', upright.ringClear, JSON.stringify(upright));
-    const sideways = await fits({ width: 844, height: 390 });
-    check('held sideways, the page fits across and the picture fits in view', !sideways.sideScroll &&
-      sideways.pictureInView, JSON.stringify(sideways));
-    await page.setViewport(phone);
-    await page.tap('#pc-key-choices button[data-character="\x1b"]');
-    await waitForStatus(page, /^The show ended/);
-    check('on a touch screen, the Esc under the screen ends the show', true);
-    check('the console shows no error (touch screen)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+test('on a touch screen taps answer the dialogue and end the show, and the page fits', async (t) => {
+  const { page, noErrors } = await openPage(t, '', { viewport: phone });
+  await page.tap('#screen');
+  await page.screenshot({ path: join(screenshots, 'phone-390x844-dialogue.png') });
+  await page.tap('#pc-key-choices button[data-character="3"]');
+  await waitForStatus(page, /^The PC asks for the rate/);
+  await page.tap('#pc-key-choices button[data-character="6"]');
+  await waitForStatus(page, /^Scene 1 of 4, the title/);
+  await page.waitForFunction(() => !document.getElementById('picture').hidden);
+  await pause(3000); // the title line's first words
+  await page.screenshot({ path: join(screenshots, 'phone-390x844-title.png') });
+  const fits = async (viewport) => {
+    await page.setViewport({ ...phone, ...viewport });
+    await pause(200);
+    return page.evaluate(() => {
+      const screen = document.getElementById('screen').getBoundingClientRect();
+      const picture = document.getElementById('picture').getBoundingClientRect();
+      return {
+        sideScroll: document.documentElement.scrollWidth > window.innerWidth,
+        // The focus ring lies in the screen box's outer 3 pixels.
+        ringClear: picture.left >= screen.left + 3 && picture.right <= screen.right - 3 &&
+          picture.top >= screen.top + 3 && picture.bottom <= screen.bottom - 3,
+        pictureWidth: Math.round(picture.width),
+        pictureInView: picture.height <= window.innerHeight,
+      };
+    });
+  };
+  const upright = await fits({ width: 360, height: 740 });
+  check('at 360 px the page does not scroll sideways and the picture takes the width',
+    !upright.sideScroll && upright.pictureWidth >= 340, JSON.stringify(upright));
+  check('the focus ring stays off the picture', upright.ringClear, JSON.stringify(upright));
+  const sideways = await fits({ width: 844, height: 390 });
+  check('held sideways, the page fits across and the picture fits in view', !sideways.sideScroll &&
+    sideways.pictureInView, JSON.stringify(sideways));
+  await page.setViewport(phone);
+  await page.tap('#pc-key-choices button[data-character="\x1b"]');
+  await waitForStatus(page, /^The show ended/);
+  noErrors();
+});
 
-  {
-    // The module player: the show's own module on the LPT1 DAC at 10 kHz, rendered
-    // while the show plays; then files the loader rejects.
-    const { page, errors } = await openPage('');
+test("the module player renders off the page's thread, pauses the show, and has dravel-play's tables and sound",
+  async (t) => {
+    // The show's own module on the LPT1 DAC at 10 kHz, rendered while the show
+    // plays; then files the loader rejects.
+    const { page, noErrors } = await openPage(t, '');
     await answerDialogue(page);
     await page.screenshot({ path: join(screenshots, 'desktop-1280x900-title.png') });
 
@@ -466,7 +480,7 @@ try {
       };
     }, before.time);
     const frameWhenPlaying = await shownFrame(page);
-    console.log(`longest task of the page while the module rendered (${((during.until - before.time) / 1000).toFixed(2)} s): ` +
+    t.diagnostic(`longest task of the page while the module rendered (${((during.until - before.time) / 1000).toFixed(2)} s): ` +
       `${during.longest.toFixed(0)} ms (over ${longTaskLimitMs} ms: ${during.when || 'none'}; the check fails over ${longTaskFailureMs} ms)`);
     check(`a module rendered during the show leaves no task near a freeze (longest ${during.longest.toFixed(0)} ms)`,
       during.longest < longTaskFailureMs);
@@ -506,96 +520,91 @@ try {
       check(`a file the loader rejects gets the loader's error (${name})`,
         said === `${name} is damaged or not a module this player can take`, said);
     }
-    check('the console shows no error (player)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+    noErrors();
+  });
 
-  {
-    // Fast-forward from where the paced show is, back to paced, and fast again to
-    // the end; the sound of the whole run is still there.
-    const { page, errors } = await openPage('');
-    await answerDialogue(page);
-    await recordStatuses(page);
-    await page.click('#unpaced');
-    await page.click('#unpaced');
-    await waitForStatus(page, /Esc ends the show\.$/);
-    const pacedFrom = await shownFrame(page);
+test("fast-forward mid-show, paced again and fast to the end: the credits, and the native run's sound", async (t) => {
+  const { page, noErrors } = await openPage(t, '');
+  await answerDialogue(page);
+  await recordStatuses(page);
+  await page.click('#unpaced');
+  await page.click('#unpaced');
+  await waitForStatus(page, /Esc ends the show\.$/);
+  const pacedFrom = await shownFrame(page);
+  await pause(1000);
+  const pacedFrames = (await shownFrame(page)) - pacedFrom;
+  check('back from fast-forward the show is paced again', pacedFrames > 35 && pacedFrames < 140,
+    `${pacedFrames} frames in a second`);
+  await page.click('#unpaced');
+  await waitForStatus(page, /^The show ended/);
+  const statuses = await page.evaluate(() => window.statuses);
+  check('fast-forward mid-show reaches the credits without going back to the dialogue',
+    statuses.some((s) => s.startsWith('Scene 4 of 4, the credits, as fast as it goes')) &&
+    !statuses.some((s) => s.includes('asks for')) && statuses.at(-1).startsWith('The show ended with status 0.'),
+    JSON.stringify(statuses));
+  check('the keys stay with the screen after fast-forward', await page.evaluate(() => document.activeElement.id === 'screen'));
+  const sound = wavSamples(await linkBytes(page, '#show-sound'));
+  const difference = firstDifference(sound, native.wholeSound);
+  check("the sound of the run, paced and fast by turns, equals the native run's", difference === -1,
+    `${sound.length} samples against ${native.wholeSound.length}, first difference at ${difference}`);
+  await page.screenshot({ path: join(screenshots, 'desktop-1280x900-ended.png') });
+  noErrors();
+});
+
+test('the paced show plays, and a hidden tab pauses it until it is back', async (t) => {
+  const { page, noErrors } = await openPage(t, '');
+  await page.screenshot({ path: join(screenshots, 'desktop-1280x900-dialogue.png') });
+  await page.click('#screen');
+  await page.keyboard.type('36');
+  await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
+  const pageTime = () => page.evaluate(() => performance.now());
+  await pause(2000);
+  const pid = browser.process().pid;
+  const profiler = await page.createCDPSession();
+  await profiler.send('Profiler.enable');
+  await profiler.send('Profiler.start');
+  const cpuBefore = cpuSeconds(pid);
+  const timeBefore = await pageTime();
+  const seconds = 10;
+  await pause(seconds * 1000);
+  const cpu = cpuSeconds(pid) - cpuBefore;
+  const elapsed = ((await pageTime()) - timeBefore) / 1000;
+  const { profile } = await profiler.send('Profiler.stop');
+  const pageShare = ownShare(profile);
+  const sound = await statusText(page);
+  check('the paced show plays', sound.startsWith('Scene') && !sound.includes('No sound'), sound);
+  t.diagnostic(`cpu paced over ${elapsed.toFixed(1)} s: the page's script and WebAssembly ` +
+    `${(100 * pageShare).toFixed(1)} % of one core (Chrome's sampling profiler), all of Chromium's processes ` +
+    `${((100 * cpu) / elapsed).toFixed(1)} % (user and system time from /proc)`);
+
+  // Another tab in front hides this one: the show stops where it is and goes on
+  // when it comes back.
+  const pausedFrame = async () => {
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden);
+    const first = await statusText(page);
     await pause(1000);
-    const pacedFrames = (await shownFrame(page)) - pacedFrom;
-    check('back from fast-forward the show is paced again', pacedFrames > 35 && pacedFrames < 140,
-      `${pacedFrames} frames in a second`);
-    await page.click('#unpaced');
-    await waitForStatus(page, /^The show ended/);
-    const statuses = await page.evaluate(() => window.statuses);
-    check('fast-forward mid-show reaches the credits without going back to the dialogue',
-      statuses.some((s) => s.startsWith('Scene 4 of 4, the credits, as fast as it goes')) &&
-      !statuses.some((s) => s.includes('asks for')) && statuses.at(-1).startsWith('The show ended with status 0.'),
-      JSON.stringify(statuses));
-    check('the keys stay with the screen after fast-forward', await page.evaluate(() => document.activeElement.id === 'screen'));
-    const sound = wavSamples(await linkBytes(page, '#show-sound'));
-    const difference = firstDifference(sound, wholeSound);
-    check("the sound of the run, paced and fast by turns, equals the native run's", difference === -1,
-      `${sound.length} samples against ${wholeSound.length}, first difference at ${difference}`);
-    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-ended.png') });
-    check('the console shows no error (fast-forward)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+    const later = await statusText(page);
+    await other.close();
+    await page.bringToFront();
+    await page.waitForFunction(() => !document.hidden);
+    const frame = Number(/^Paused at frame (\d+) /.exec(first)?.[1]);
+    return first === later ? frame : NaN;
+  };
+  const firstPause = await pausedFrame();
+  await pause(1000);
+  const secondPause = await pausedFrame();
+  check('a hidden tab pauses the show, which goes on when it is back',
+    firstPause > 0 && secondPause > firstPause, `paused at ${firstPause}, then at ${secondPause}`);
+  noErrors();
+});
 
-  {
-    const { page, errors } = await openPage('');
-    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-dialogue.png') });
-    await page.click('#screen');
-    await page.keyboard.type('36');
-    await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
-    const pageTime = () => page.evaluate(() => performance.now());
-    await pause(2000);
-    const pid = browser.process().pid;
-    const profiler = await page.createCDPSession();
-    await profiler.send('Profiler.enable');
-    await profiler.send('Profiler.start');
-    const cpuBefore = cpuSeconds(pid);
-    const timeBefore = await pageTime();
-    const seconds = 10;
-    await pause(seconds * 1000);
-    const cpu = cpuSeconds(pid) - cpuBefore;
-    const elapsed = ((await pageTime()) - timeBefore) / 1000;
-    const { profile } = await profiler.send('Profiler.stop');
-    const pageShare = ownShare(profile);
-    const sound = await statusText(page);
-    check('the paced show plays', sound.startsWith('Scene') && !sound.includes('No sound'), sound);
-
-    // Another tab in front hides this one: the show stops where it is and goes on
-    // when it comes back.
-    const pausedFrame = async () => {
-      const other = await browser.newPage();
-      await other.bringToFront();
-      await page.waitForFunction(() => document.hidden);
-      const first = await statusText(page);
-      await pause(1000);
-      const later = await statusText(page);
-      await other.close();
-      await page.bringToFront();
-      await page.waitForFunction(() => !document.hidden);
-      const frame = Number(/^Paused at frame (\d+) /.exec(first)?.[1]);
-      return first === later ? frame : NaN;
-    };
-    const firstPause = await pausedFrame();
-    await pause(1000);
-    const secondPause = await pausedFrame();
-    check('a hidden tab pauses the show, which goes on when it is back',
-      firstPause > 0 && secondPause > firstPause, `paused at ${firstPause}, then at ${secondPause}`);
-    check('the console shows no error (paced run)', errors.length === 0, errors.join('; '));
-    console.log(`cpu paced over ${elapsed.toFixed(1)} s: the page's script and WebAssembly ` +
-      `${(100 * pageShare).toFixed(1)} % of one core (Chrome's sampling profiler), all of Chromium's processes ` +
-      `${((100 * cpu) / elapsed).toFixed(1)} % (user and system time from /proc)`);
-    await page.close();
-  }
-
-  {
-    // Installable and offline, on an origin of its own: the first visit keeps the
-    // files; with the server gone the second still shows the dialogue and plays; an
-    // updated page shows at the next visit, and is what the network-less visit
-    // after that gets.
+test('installable and offline: the second visit plays without the network, an update shows at the next visit',
+  async (t) => {
+    // On an origin of its own: the first visit keeps the files; with the server gone
+    // the second still shows the dialogue and plays; an updated page shows at the
+    // next visit, and is what the network-less visit after that gets.
     const own = await serve(pageDirectory, 0);
     const port = own.address().port;
     const at = `http://127.0.0.1:${port}`;
@@ -610,7 +619,7 @@ try {
         return name ? (await (await caches.open(name)).keys()).length : 0;
       });
     };
-    const first = await openPage('', { at });
+    const first = await openPage(t, '', { at });
     const cdp = await first.page.createCDPSession();
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
@@ -620,11 +629,11 @@ try {
     await first.page.close();
     await stop(own);
 
-    const offline = await openPage('', { at });
+    const offline = await openPage(t, '', { at });
     await answerDialogue(offline.page);
-    check('offline, a second visit shows the dialogue and plays the show', !(await statusText(offline.page)).includes('No sound'),
-      await statusText(offline.page));
-    check('the console shows no error (offline)', offline.errors.length === 0, offline.errors.join('; '));
+    check('offline, a second visit shows the dialogue and plays the show',
+      !(await statusText(offline.page)).includes('No sound'), await statusText(offline.page));
+    offline.noErrors();
     await offline.page.close();
 
     // The update: another title, and the service worker's version as a new build
@@ -635,20 +644,11 @@ try {
     edit('index.html', '<title>Dravel</title>', '<title>Dravel, updated</title>');
     edit('service_worker.js', /const version = '[^']*'/, "const version = 'updated'");
     const updating = await serve(updated, port);
-    const next = await openPage('', { at });
+    const next = await openPage(t, '', { at });
     check('an updated page shows at the next visit', (await next.page.title()) === 'Dravel, updated');
     await next.page.waitForFunction(async () => (await caches.keys()).join() === 'dravel-updated'); // the old one gone
     await next.page.close();
     await stop(updating);
-    const after = await openPage('', { at });
-    check('offline, the visit after the update gets the updated page', (await after.page.title()) === 'Dravel, updated');
-    await after.page.close();
-  }
-} catch (error) {
-  check('the page test ran through', false, error.stack ?? String(error));
-} finally {
-  await browser.close();
-  server.close();
-  rmSync(work, { recursive: true, force: true });
-}
-process.exit(failures === 0 ? 0 : 1);
+    const afterUpdate = await openPage(t, '', { at });
+    check('offline, the visit after the update gets the updated page', (await afterUpdate.page.title()) === 'Dravel, updated');
+  });
