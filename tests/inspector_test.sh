@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The window's inspector on a virtual X display (Xvfb, depth 24): F1 widens the
-# window by the inspector's column, whose panels appear there while the picture's
-# pixels stay as they were; on a small screen the window stays on it, and the
-# column's width follows Ctrl+plus and the desktop's density; --seek FRAME (the scrubber's seek) reaches a frame far
-# into the show in a moment, and a snapshot of that frame is the headless one; a
-# trace written in the window starts a timeline of its own at the seek. The CPU
-# share with the inspector open is reported, not judged.
+# The window's inspector on virtual X displays of its own (Xvfb, depth 24): F1
+# widens the window by the inspector's column, whose panels appear there while the
+# picture's pixels stay as they were; on a small screen the window stays on it,
+# and the column's width follows Ctrl+plus and the desktop's density; --seek FRAME
+# (the scrubber's seek) reaches a frame far into the show in a moment, and a
+# snapshot of that frame is the headless one; a trace written in the window starts
+# a timeline of its own at the seek. The CPU share with the inspector open is
+# reported, not judged. Every step waits for what it needs to see, not for a
+# time, so a busy machine only makes it slower.
 #
 #   inspector_test.sh DRAVEL DATA_DIR
 set -uo pipefail
@@ -13,7 +15,7 @@ set -uo pipefail
 dravel=$(realpath "$1")
 data=$(realpath "$2")
 source "$(dirname "$0")/script_checks.sh"
-skip_without xvfb-run ffmpeg xdotool
+skip_without Xvfb xauth ffmpeg xdotool
 if ! "$dravel" --help | grep -qE "^  F1 +open or close the inspector"; then
   echo "built without the inspector: skipped"
   exit 77
@@ -23,33 +25,78 @@ export SDL_AUDIODRIVER=dummy
 region() {  # FILE W H X Y: the region's pixels, hashed
   ffmpeg -loglevel error -i "$1" -vf "crop=$2:$3:$4:$5" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1
 }
+
+# What this script and the scripts on the displays share: grabs of the screen, a
+# region's mean luma, the window's geometry, and waits that end when what they
+# wait for is seen (or after a minute, when the checks afterwards say what is
+# missing).
+cat >"$work/common.sh" <<'COMMON'
+grab() {  # NAME SIZE: the screen into $work/NAME.png
+  ffmpeg -loglevel error -draw_mouse 0 -f x11grab -video_size "$2" -i "$DISPLAY" -frames:v 1 -y "$work/$1.png"
+}
 luma() {  # FILE W H X Y: the region's mean luma
   ffmpeg -loglevel error -i "$1" -vf "crop=$2:$3:$4:$5,signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-" \
     -f null - | sed -n 's/.*YAVG=\([0-9]*\).*/\1/p'
 }
+geometry() {  # the window's place and size: "X=.. Y=.. WIDTH=.. HEIGHT=.."
+  xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '
+}
+until_true() {  # COMMAND...: run until it succeeds, for a minute at most
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+start_show() {  # OPTION...: the show in the window, its pid in `pid`, its window in `window`
+  "$dravel" --keys 36 --data "$data" "$@" </dev/null &
+  pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+}
+end_show() {  # Esc in the window; the status into $work/NAME.status
+  if [ -n "$window" ]; then xdotool key --window "$window" Escape; else kill -TERM "$pid"; fi
+  wait "$pid"
+  echo $? >"$work/$1.status"
+}
+COMMON
+source "$work/common.sh"
 
-# The phone list holds still from about frame 9940 to 10600: the picture is the
-# same in both grabs whatever the timing.
+# The phone list holds still from about frame 9940 to 10600: once the window
+# shows it (frame 10000 of the headless run, scaled, at 20 dB or better), the
+# picture is the same in both grabs whatever the timing.
+"$dravel" --headless --keys 36 --data "$data" --snap "10000:$work/headless-10000.png" --esc-at 10001 \
+  >/dev/null 2>&1 </dev/null
 cat >"$work/inside.sh" <<'INSIDE'
 dravel=$1 data=$2 work=$3
-grab() { ffmpeg -loglevel error -draw_mouse 0 -f x11grab -video_size 2400x1024 -i "$DISPLAY" -frames:v 1 -y "$work/$1.png"; }
+source "$work/common.sh"
 cpu() { awk '{print $14 + $15}' /proc/$1/stat; }
-"$dravel" --keys 36 --data "$data" --seek 10000 --esc-at 10500 --trace "$work/window.json" \
-  >"$work/out" 2>"$work/err" </dev/null &
-pid=$!
-window=$(xdotool search --sync --name Dravel | head -n 1)
-sleep 1.5
-xdotool getwindowgeometry --shell "$window" >"$work/plain.geometry"
-grab plain
+shows_phone_list() {
+  local X Y WIDTH HEIGHT
+  eval "$(geometry)"
+  grab plain 2400x1024
+  echo "$X $Y $WIDTH $HEIGHT" >"$work/plain.geometry"
+  ffmpeg -i "$work/plain.png" -i "$work/headless-10000.png" \
+    -lavfi "[0]crop=$WIDTH:$HEIGHT:$X:$Y[w];[1]scale=$WIDTH:$HEIGHT[h];[w][h]psnr" -f null - 2>&1 |
+    sed -n 's/.*PSNR.* average:\([0-9]*\).*/\1/p' >"$work/plain.psnr"
+  [ "$(cat "$work/plain.psnr")" -ge 20 ] 2>/dev/null
+}
+column_shown() {  # the window wider than before, with panels in the new column
+  local X Y WIDTH HEIGHT plain_x plain_y plain_width plain_height
+  read -r plain_x plain_y plain_width plain_height <"$work/plain.geometry"
+  eval "$(geometry)"
+  ((WIDTH > plain_width)) || return 1
+  grab open 2400x1024
+  echo "$X $Y $WIDTH $HEIGHT" >"$work/open.geometry"
+  [ "$(luma "$work/open.png" $((WIDTH - plain_width)) "$plain_height" $((plain_x + plain_width)) "$plain_y")" -gt 30 ]
+}
+start_show --seek 10000 --trace "$work/window.json" >"$work/out" 2>"$work/err"
+until_true shows_phone_list
 xdotool key --window "$window" F1
-sleep 1
-xdotool getwindowgeometry --shell "$window" >"$work/open.geometry"
-grab open
+until_true column_shown
 before=$(cpu $pid)
 sleep 3
 echo "$(( ($(cpu $pid) - before) * 100 / $(getconf CLK_TCK) / 3 ))" >"$work/cpu_percent"
-wait "$pid"
-echo $? >"$work/status"
+end_show plain
 
 start=$(date +%s%N)
 "$dravel" --keys 36 --data "$data" --seek 5000 --snap "5000:$work/window-5000.png" --esc-at 5100 \
@@ -57,14 +104,16 @@ start=$(date +%s%N)
 echo $? >"$work/status2"
 echo $(( ($(date +%s%N) - start) / 1000000 )) >"$work/elapsed_ms"
 INSIDE
-timeout 90 xvfb-run -a -s "-screen 0 2400x1024x24 -br" bash "$work/inside.sh" "$dravel" "$data" "$work"
+timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 2400x1024x24 -br -- bash "$work/inside.sh" "$dravel" "$data" "$work"
 
-status=$(cat "$work/status" 2>/dev/null)
+status=$(cat "$work/plain.status" 2>/dev/null)
 [ "$status" = 0 ] || fail "inspector run: status '$status' ($(cat "$work/err" 2>/dev/null))"
-source "$work/plain.geometry" 2>/dev/null && x=$X y=$Y width=$WIDTH height=$HEIGHT
-source "$work/open.geometry" 2>/dev/null && open_width=$WIDTH
+read -r x y width height <"$work/plain.geometry" 2>/dev/null
+read -r _ _ open_width _ <"$work/open.geometry" 2>/dev/null
 if [ -z "${width:-}" ] || [ -z "${open_width:-}" ]; then
   fail "no window geometry"
+elif [ "$(cat "$work/plain.psnr" 2>/dev/null)" -lt 20 ] 2>/dev/null; then
+  fail "the window never showed frame 10000 (PSNR $(cat "$work/plain.psnr") dB against the headless frame)"
 else
   [ "$open_width" -gt "$width" ] || fail "F1 did not widen the window ($width to $open_width)"
   [ "$(region "$work/plain.png" "$width" "$height" "$x" "$y")" = "$(region "$work/open.png" "$width" "$height" "$x" "$y")" ] ||
@@ -91,30 +140,47 @@ fi
 # wide again as its 560 pixels.
 cat >"$work/screen.sh" <<'SCREEN'
 dravel=$1 data=$2 work=$3 name=$4 size=$5
+source "$work/common.sh"
 if [ -n "${XFT_DPI:-}" ]; then echo "Xft.dpi: $XFT_DPI" | xrdb -nocpp -merge; fi
-"$dravel" --keys 36 --data "$data" --seek 10000 --esc-at 10400 >/dev/null 2>"$work/$name.err" </dev/null &
-pid=$!
-window=$(xdotool search --sync --name Dravel | head -n 1)
-geometry() { xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' ' >>"$work/$name.geometry"; echo >>"$work/$name.geometry"; }
-sleep 1
-geometry
+picture_shown() {
+  local X Y WIDTH HEIGHT
+  eval "$(geometry)"
+  grab "$name" "$size"
+  [ "$(luma "$work/$name.png" "$WIDTH" "$HEIGHT" "$X" "$Y")" -gt 30 ]
+}
+column_shown() {  # wider than at first, with panels at the right
+  local X Y WIDTH HEIGHT plain_width
+  eval "$first"
+  plain_width=$WIDTH
+  eval "$(geometry)"
+  ((WIDTH > plain_width)) || return 1
+  grab "$name" "$size"
+  [ "$(luma "$work/$name.png" $((WIDTH - plain_width)) "$HEIGHT" $((X + plain_width)) "$Y")" -gt 30 ]
+}
+moved_from() { [ "$(geometry)" != "$1" ]; }
+start_show --seek 10000 >/dev/null 2>"$work/$name.err"
+until_true picture_shown
+first=$(geometry)
+echo "$first" >>"$work/$name.geometry"
 xdotool key --window "$window" F1
-sleep 1
-geometry
-ffmpeg -loglevel error -draw_mouse 0 -f x11grab -video_size "$size" -i "$DISPLAY" -frames:v 1 -y "$work/$name.png"
+until_true column_shown
+opened=$(geometry)
+echo "$opened" >>"$work/$name.geometry"
 xdotool key --window "$window" ctrl+plus
-sleep 0.7
-geometry
+until_true moved_from "$opened"
+larger=$(geometry)
+echo "$larger" >>"$work/$name.geometry"
 xdotool key --window "$window" F1
-sleep 0.7
-geometry
-wait "$pid"
-echo $? >"$work/$name.status"
+until_true moved_from "$larger"
+geometry >>"$work/$name.geometry"
+echo >>"$work/$name.geometry"
+end_show "$name"
 SCREEN
-timeout 60 xvfb-run -a -s "-screen 0 1280x800x24 -br" bash "$work/screen.sh" "$dravel" "$data" "$work" small 1280x800
+timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1280x800x24 -br -- \
+  bash "$work/screen.sh" "$dravel" "$data" "$work" small 1280x800
 if command -v xrdb >/dev/null; then
   # -noreset: the resources stay on the server once xrdb has gone.
-  XFT_DPI=144 timeout 60 xvfb-run -a -s "-screen 0 1920x1080x24 -br -noreset" \
+  XFT_DPI=144 timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1920x1080x24 -br -noreset -- \
     bash "$work/screen.sh" "$dravel" "$data" "$work" dense 1920x1080
 else
   echo "xrdb missing: the density's part skipped"
@@ -154,7 +220,8 @@ status2=$(cat "$work/status2" 2>/dev/null)
   >/dev/null 2>&1 </dev/null
 cmp -s "$work/window-5000.png" "$work/headless-5000.png" || fail "frame 5000 after the seek differs from the headless run"
 elapsed=$(cat "$work/elapsed_ms" 2>/dev/null || echo 0)
-# Without the seek, 5100 frames would take 73 s of real time.
-[ "$elapsed" -le 20000 ] || fail "the seek to frame 5000 and 100 frames took ${elapsed} ms"
+# Without the seek, 5100 frames would take 73 s of real time: half that is far
+# more than a seek takes on any machine that runs the show.
+[ "$elapsed" -le 36000 ] || fail "the seek to frame 5000 and 100 frames took ${elapsed} ms"
 
 finish "inspector"

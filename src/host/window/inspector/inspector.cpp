@@ -321,4 +321,11 @@ void Inspector::draw(float width, float height) {
   ImGui::End();
 }
 
+const char* window_title() { return "Dravel (F1: inspector)"; }
+
+std::unique_ptr<WindowInspector> make_inspector(SDL_Window* window, SDL_Renderer* renderer, InspectorFeed& feed,
+                                                TimeControl& time) {
+  return std::make_unique<Inspector>(window, renderer, feed, time);
+}
+
 }  // namespace dravel
