@@ -273,6 +273,7 @@ void Machine::deliver_interrupts() {
 
 void Machine::run_interrupt(int irq) {
   pic.acknowledge(irq);
+  if (beam_recording_) beam_.interrupts.push_back({now_, std::uint8_t(irq)});
   const Routine routine = vector_routine(irq);
   if (!routine.handler) return;  // a vector to nowhere: the line stays in service
 
@@ -342,6 +343,7 @@ void Machine::request_stop(int status, std::string reason) {
 }
 
 void Machine::throw_run_stopped() {
+  beam_.abandon_foreground_wait();
   stop_requested_ = false;
   refresh_attention();
   throw stop_;
@@ -366,10 +368,14 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
   last_read_port_ = -1;
   if (limit == 0 && port == Vga::input_status_1_port) return wait_for_status(mask, want);
+  begin_wait(port, mask, want);
   for (std::uint32_t made = 0;;) {
     const LoopRead read = read_port(port, ChipAnswer{*this, port}, limit == 0 ? any_number_of_reads : limit - made);
     made += read.reads;
-    if ((read.value & mask) == want || (limit != 0 && made == limit)) return read.value;
+    if ((read.value & mask) == want || (limit != 0 && made == limit)) {
+      end_wait(made);
+      return read.value;
+    }
   }
 }
 
@@ -380,16 +386,21 @@ std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t w
 // Traced, each read made is listed as it comes.
 std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
-  for (;;) {
+  begin_wait(port, mask, want);
+  for (std::uint64_t made = 0;;) {
     // The read as in8 makes it, the VGA answering it directly.
     const auto answer = [&](Ticks& stable_until) {
       const Vga::StatusRead read = Vga::read_status(now_);
       stable_until = (read.status & mask) == want ? read.stable_until : Vga::status_bits_stable_until(mask, now_);
-      if (tracing_) record(port, read.status, false);
+      if (tracing_ || beam_recording_) record(port, read.status, false);
       return read.status;
     };
-    const std::uint8_t status = read_port(port, answer, any_number_of_reads).value;
-    if ((status & mask) == want) return status;
+    const LoopRead read = read_port(port, answer, any_number_of_reads);
+    made += read.reads;
+    if ((read.value & mask) == want) {
+      end_wait(made);
+      return read.value;
+    }
   }
 }
 
@@ -413,7 +424,8 @@ std::uint32_t Bus::skip_polls(std::uint32_t most) {
 }
 
 void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
-  trace_.push_back({now_, port, value, write, in_interrupt()});
+  if (tracing_) trace_.push_back({now_, port, value, write, in_interrupt()});
+  if (beam_recording_) beam_.access(now_, port, value, write, in_interrupt());
 }
 
 // Which chip answers each port, decided once from the configuration: each claims

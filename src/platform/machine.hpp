@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_path.hpp"
+#include "platform/beam_recording.hpp"
 #include "platform/bios.hpp"
 #include "platform/bus.hpp"
 #include "platform/dos.hpp"
@@ -124,14 +125,26 @@ class Machine final : public Bus {
   // empties both lists.
   void set_tracing(bool on) {
     tracing_ = on;
-    port_reads_ = port_read_table(on);
-    port_writes_ = port_write_table(on);
+    port_reads_ = port_read_table(on || beam_recording_);
+    port_writes_ = port_write_table(on || beam_recording_);
     trace_.clear();
     service_trace_.clear();
   }
   bool tracing() const { return tracing_; }
   const std::vector<PortAccess>& trace() const { return trace_; }
   const std::vector<ServiceCall>& service_trace() const { return service_trace_; }
+
+  // The beam's recording (beam_recording.hpp), while a front end watches it:
+  // switching it on starts it anew from now. Beside the trace, through its tables.
+  void set_beam_recording(bool on) {
+    beam_recording_ = on;
+    port_reads_ = port_read_table(on || tracing_);
+    port_writes_ = port_write_table(on || tracing_);
+    if (on) beam_.start(now_);
+  }
+  bool beam_recording() const { return beam_recording_; }
+  BeamRecording& beam() { return beam_; }
+  const BeamRecording& beam() const { return beam_; }
 
   // Host::idle comes once, at the program's next wait in the foreground.
   void call_host_when_idle() { host_wants_idle_ = true; }
@@ -232,6 +245,14 @@ class Machine final : public Bus {
   void record(std::uint16_t port, std::uint8_t value, bool write);
   std::vector<PortAccess> trace_;
   std::vector<ServiceCall> service_trace_;
+  // Every loop primitive tells the beam's recording of its wait: before its first
+  // read, and after the read that ended it, with how many it made.
+  bool beam_recording_ = false;
+  BeamRecording beam_;
+  void begin_wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
+    beam_.begin_wait(port, mask, want, in_interrupt());
+  }
+  void end_wait(std::uint64_t reads) { beam_.end_wait(now_, reads, in_interrupt(), beam_recording_); }
 };
 
 }  // namespace dravel
