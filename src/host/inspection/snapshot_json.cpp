@@ -1,10 +1,10 @@
 #include "host/inspection/snapshot_json.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "host/inspection/json_text.hpp"
 #include "host/inspection/machine_snapshot.hpp"
 #include "host/inspection/memory_image.hpp"
 #include "host/inspection/player_fields.hpp"
@@ -15,58 +15,12 @@
 namespace dravel {
 namespace {
 
+using json::List;
+using json::number;
+using json::quoted;
+
 constexpr std::uint32_t row_bytes = 16;
 constexpr double timer_hz = 1'193'180.0;
-
-// Printable ASCII as it is; every other byte (a module's names may hold any) as
-// the code point of the same number.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
-
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
-
-// Pieces of a JSON object or array, joined with commas.
-class List {
- public:
-  List& add(std::string_view name, const std::string& json) {
-    next();
-    text_ += quoted(name) + ':' + json;
-    return *this;
-  }
-  List& add(std::string_view name, std::uint64_t value) { return add(name, std::to_string(value)); }
-  List& item(const std::string& json) {
-    next();
-    text_ += json;
-    return *this;
-  }
-  std::string object() const { return '{' + text_ + '}'; }
-  std::string array() const { return '[' + text_ + ']'; }
-
- private:
-  void next() {
-    if (!text_.empty()) text_ += ',';
-  }
-  std::string text_;
-};
 
 std::string registers(const std::vector<VgaRegister>& list) {
   List out;
