@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/capture/png_file.hpp"
+#include "host/capture/text_file.hpp"
 
 namespace dravel {
 namespace {
@@ -20,7 +21,10 @@ std::uint64_t usual_frames(std::optional<std::uint64_t> esc_at_frame) {
 }  // namespace
 
 Capture::Capture(const CaptureFiles& files, std::optional<std::uint64_t> esc_at_frame, int audio_rate_hz)
-    : snapshots_(files.snapshots), snapshot_written_(snapshots_.size(), false) {
+    : snapshots_(files.snapshots),
+      snapshot_written_(snapshots_.size(), false),
+      beams_(files.beams),
+      beam_written_(beams_.size(), false) {
   if (files.wav) {
     wav_path_ = *files.wav;
     wav_ = std::make_unique<WavFile>();
@@ -71,6 +75,27 @@ void Capture::add_audio(std::span<const std::int16_t> samples) {
   });
 }
 
+std::vector<std::uint64_t> Capture::beam_frames() const {
+  std::vector<std::uint64_t> frames;
+  for (const BeamFile& beam : beams_) frames.push_back(beam.frame);
+  return frames;
+}
+
+void Capture::present_beam(std::uint64_t frame_number, std::string_view json, int width, int height,
+                           std::span<const std::uint32_t> picture) {
+  guarded([&] {
+    for (std::size_t i = 0; i < beams_.size(); ++i) {
+      if (beams_[i].frame != frame_number) continue;
+      if (beams_[i].file.extension() == ".png") {
+        write_png(beams_[i].file, width, height, picture);
+      } else {
+        write_text_file(beams_[i].file, json);
+      }
+      beam_written_[i] = true;
+    }
+  });
+}
+
 std::optional<std::string> Capture::progress_line(RecordProgress::Clock::time_point now) {
   if (!progress_ || failure_ || finished_) return std::nullopt;
   return progress_->redraw(frames_recorded_, now);
@@ -92,6 +117,10 @@ void Capture::abandon() {
     std::error_code error;
     if (snapshot_written_[i]) std::filesystem::remove(snapshots_[i].file, error);
   }
+  for (std::size_t i = 0; i < beams_.size(); ++i) {
+    std::error_code error;
+    if (beam_written_[i]) std::filesystem::remove(beams_[i].file, error);
+  }
   finished_ = true;
 }
 
@@ -100,6 +129,11 @@ std::vector<std::string> Capture::missed_snapshots() const {
   for (std::size_t i = 0; i < snapshots_.size(); ++i) {
     if (snapshot_written_[i]) continue;
     missed.push_back("frame " + std::to_string(snapshots_[i].frame) + " never came: " + snapshots_[i].file.string() +
+                     " not written");
+  }
+  for (std::size_t i = 0; i < beams_.size(); ++i) {
+    if (beam_written_[i]) continue;
+    missed.push_back("frame " + std::to_string(beams_[i].frame) + " never came: " + beams_[i].file.string() +
                      " not written");
   }
   return missed;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/capture/capture_files.hpp"
@@ -17,8 +18,8 @@
 namespace dravel {
 
 // The files a run writes as it goes, for either front end: the --snap frames, the
-// --wav sound and the --record video. Failures are kept for the host to end the
-// run with, as they happen inside the machine's callbacks.
+// --wav sound, the --record video and the --beam frames. Failures are kept for the
+// host to end the run with, as they happen inside the machine's callbacks.
 class Capture {
  public:
   // Opens the WAV file and starts the recorder; throws std::runtime_error. A run
@@ -29,6 +30,11 @@ class Capture {
   bool wants_audio() const { return wav_ != nullptr || recorder_ != nullptr; }
   void present_frame(std::uint64_t frame_number, const Frame& frame);
   void add_audio(std::span<const std::int16_t> samples);
+  // The frames of the beam to save, and one of them: its data as JSON text and its
+  // picture, `width` x `height` pixels of 0x00RRGGBB.
+  std::vector<std::uint64_t> beam_frames() const;
+  void present_beam(std::uint64_t frame_number, std::string_view json, int width, int height,
+                    std::span<const std::uint32_t> picture);
   // While recording, a line on how far it has come, when it is time to redraw it.
   std::optional<std::string> progress_line(RecordProgress::Clock::time_point now);
 
@@ -42,7 +48,7 @@ class Capture {
   std::optional<std::string> finish();
   // Leaves none of the files: for a run that failed before it made any worth having.
   void abandon();
-  // The snapshots whose frame the run never reached, as messages.
+  // The snapshots and beam frames whose frame the run never reached, as messages.
   std::vector<std::string> missed_snapshots() const;
 
  private:
@@ -51,6 +57,8 @@ class Capture {
 
   std::vector<Snapshot> snapshots_;
   std::vector<bool> snapshot_written_;
+  std::vector<BeamFile> beams_;
+  std::vector<bool> beam_written_;
   std::filesystem::path wav_path_;
   std::unique_ptr<WavFile> wav_;
   std::unique_ptr<VideoRecorder> recorder_;

@@ -43,14 +43,18 @@ int overlap(int d, int s, int in_count, int out_count) {
 }  // namespace
 
 void write_png(const std::filesystem::path& path, const Frame& frame) {
+  write_png(path, Frame::width, Frame::height, frame.pixels);
+}
+
+void write_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint32_t> pixels) {
   std::vector<std::uint8_t> rgb;
-  rgb.reserve(frame.pixels.size() * 3);
-  for (std::uint32_t p : frame.pixels) {
+  rgb.reserve(pixels.size() * 3);
+  for (std::uint32_t p : pixels) {
     rgb.push_back(std::uint8_t(p >> 16));
     rgb.push_back(std::uint8_t(p >> 8));
     rgb.push_back(std::uint8_t(p));
   }
-  write_rgb(path, Frame::width, Frame::height, rgb);
+  write_rgb(path, width, height, rgb);
 }
 
 void write_png_4_3(const std::filesystem::path& path, const Frame& frame, int width) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include "platform/frame.hpp"
 
@@ -12,5 +14,7 @@ namespace dravel {
 // it cannot be written.
 void write_png(const std::filesystem::path& path, const Frame& frame);
 void write_png_4_3(const std::filesystem::path& path, const Frame& frame, int width);
+// Writes `width` x `height` pixels, each 0x00RRGGBB, row after row.
+void write_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint32_t> pixels);
 
 }  // namespace dravel
