@@ -616,13 +616,27 @@ test('installable and offline: the second visit plays without the network, an up
         return name ? (await (await caches.open(name)).keys()).length : 0;
       });
     };
+    // Each request of the first visit: its path, status, length and encoding.
+    const served = [];
+    own.on('request', (request, response) => response.on('finish', () => served.push({ path: request.url,
+      status: response.statusCode, bytes: Number(response.getHeader('content-length') ?? 0),
+      encoding: response.getHeader('content-encoding') ?? 'identity' })));
     const first = await openPage(t, '', { at });
     const cdp = await first.page.createCDPSession();
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
-    const files = JSON.parse(/const files = (\[.*\]);/.exec(readFileSync(join(pageDirectory, 'service_worker.js'), 'utf8'))[1]
-      .replaceAll("'", '"'));
+    const files = Object.keys(JSON.parse(/const files = (\{.*\});/.exec(readFileSync(join(pageDirectory,
+      'service_worker.js'), 'utf8'))[1].replaceAll("'", '"')));
     check("the service worker keeps the page's files", (await kept(first.page)) === files.length + 1);
+    const downloads = new Map();
+    for (const { path, status } of served) if (status === 200) downloads.set(path, (downloads.get(path) ?? 0) + 1);
+    const again = [...downloads].filter(([, count]) => count > 1);
+    check('a first visit downloads each file once', again.length === 0, JSON.stringify(again));
+    const wasm = served.filter(({ path }) => path === '/dravel.wasm');
+    check('a first visit fetches the WebAssembly once', wasm.length === 1, JSON.stringify(wasm));
+    const bytes = served.reduce((sum, answer) => sum + answer.bytes, 0);
+    t.diagnostic(`first visit: ${served.length} requests, ${downloads.size} files, ${(bytes / 1024).toFixed(0)} KiB; ` +
+      `the WebAssembly ${wasm[0]?.bytes} bytes as ${wasm[0]?.encoding}`);
     await first.page.close();
     await stop(own);
 
