@@ -15,12 +15,16 @@ source "$(dirname "$0")/script_checks.sh"
 skip_without Xvfb xauth xdotool ffmpeg
 export SDL_AUDIODRIVER=dummy
 
-# No display.
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$dravel" --keys 36 --data "$data" </dev/null 2>&1)
-status=$?
-[ "$status" -eq 1 ] || fail "no display: status $status, expected 1"
-[ "$(printf '%s\n' "$out" | grep -c .)" -eq 1 ] && grep -q -- "--headless" <<<"$out" ||
-  fail "no display: expected one line naming --headless, got: $out"
+# No display, and one that does not answer: one line in the user's words.
+for display in "" :999; do
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY ${display:+DISPLAY=$display} "$dravel" --keys 36 --data "$data" \
+    </dev/null 2>&1)
+  status=$?
+  [ "$status" -eq 1 ] || fail "display '$display': status $status, expected 1"
+  [ "$(printf '%s\n' "$out" | grep -c .)" -eq 1 ] && grep -q -- "set DISPLAY .*or use --headless" <<<"$out" &&
+    ! grep -qE "SDL|KMSDRM|x11|X11" <<<"$out" ||
+    fail "display '$display': expected one line naming DISPLAY and --headless, no toolkit's words, got: $out"
+done
 
 # On a display of its own. The grab sees the title picture in the window; Esc
 # sent to the window then ends the show.

@@ -84,9 +84,11 @@ WindowHost::Display::Display() {
   // The stop signals are ours: Ctrl-C must end the run along its stop order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    // No desktop: only the console's own display could still show the window.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+  if (!driver_chosen && !std::getenv("WAYLAND_DISPLAY")) {
+    // No desktop: only the console's own display could still show the window. An
+    // X display alone: X only, or a display that does not answer would be tried
+    // as a Wayland one too, which prints its own complaint.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") ? "x11" : "KMSDRM");
   }
   std::string problem;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -97,8 +99,12 @@ WindowHost::Display::Display() {
     problem = "no desktop to show a window on";
     SDL_Quit();
   }
+  // The toolkit's own words name its drivers, which mean nothing to the user.
   if (!problem.empty()) {
-    throw std::runtime_error("no display to open a window on (" + problem + "); use --headless to run without one");
+    const char* display = std::getenv("DISPLAY");
+    throw std::runtime_error(display ? "cannot open the display \"" + std::string(display) +
+                                           "\": set DISPLAY to a running desktop's or use --headless"
+                                     : "no display: set DISPLAY or use --headless");
   }
 }
 
