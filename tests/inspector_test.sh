@@ -137,8 +137,9 @@ fi
 # Ctrl+0 give F1's geometry again; eight steps larger widen the column as far as
 # a 320 pixels wide picture still fits beside it, the window still on the screen;
 # F1 again gives the window back its place and size. With the desktop's Xft.dpi
-# at 144 on a 1920 x 1080 screen, the column opens half as wide again as its 560
-# pixels.
+# at 144 on a 1920 x 1080 screen the server calls 192 dpi, the column opens half
+# as wide again as its 560 pixels (Xft.dpi first); with no Xft.dpi on a screen of
+# 144 dpi, the same.
 cat >"$work/screen.sh" <<'SCREEN'
 dravel=$1 data=$2 work=$3 name=$4 size=$5
 source "$work/common.sh"
@@ -198,11 +199,13 @@ timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1280x800x24 -br -- \
   bash "$work/screen.sh" "$dravel" "$data" "$work" small 1280x800
 if command -v xrdb >/dev/null; then
   # -noreset: the resources stay on the server once xrdb has gone.
-  XFT_DPI=144 timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1920x1080x24 -br -noreset -- \
+  XFT_DPI=144 timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1920x1080x24 -dpi 192 -br -noreset -- \
     bash "$work/screen.sh" "$dravel" "$data" "$work" dense 1920x1080
 else
-  echo "xrdb missing: the density's part skipped"
+  echo "xrdb missing: Xft.dpi's part skipped"
 fi
+timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1920x1080x24 -dpi 144 -br -- \
+  bash "$work/screen.sh" "$dravel" "$data" "$work" dense_screen 1920x1080
 # screen_checks NAME SCREEN_WIDTH SCREEN_HEIGHT COLUMN LARGEST_COLUMN: the
 # geometries before F1, with the column, after four steps larger and Ctrl+0, after
 # eight steps larger and after F1 again.
@@ -239,6 +242,7 @@ screen_checks() {
 # 840), 2.5 on 1920 (1400).
 screen_checks small 1280 800 560 840
 [ -f "$work/dense.geometry" ] && screen_checks dense 1920 1080 840 1400
+screen_checks dense_screen 1920 1080 840 1400
 
 status2=$(cat "$work/status2" 2>/dev/null)
 [ "$status2" = 0 ] || fail "seek run: status '$status2' ($(cat "$work/err2" 2>/dev/null))"
