@@ -101,17 +101,14 @@ function ownShare(profile) {
   return total > 0 ? own / total : 0;
 }
 
-// What the loader made of a module, from `dravel-play --info` and the names in the
-// file's header, as the page's two tables should show it.
-function moduleFacts(info, file) {
-  const name = (at, length) => file.toString('latin1', at, at + length).replace(/\0.*$/s, '').trimEnd();
-  const number = (key) => /^(\S+) (\d+)$/m.exec(info.split('\n').find((line) => line.startsWith(key)))[2];
-  const song = [['Name', name(0, 20)], ['Orders', number('song_length')], ['Patterns', number('pattern_count')],
-    ['Restart at order', number('restart_position')]];
-  const samples = [...info.matchAll(/^sample (\d+) length (\d+) loop_start (\d+) loop_end (\d+) volume (\d+)$/gm)]
-    .filter(([, , length]) => length !== '0')
-    .map(([, n, length, start, end, volume]) =>
-      [n, name(20 + 30 * (n - 1), 22), length, start === end ? 'none' : `${start}–${end}`, volume]);
+// What the loader made of a module, from `dravel-play --info --json`, as the page's
+// two tables should show it.
+function moduleFacts(info) {
+  const song = [['Name', info.name], ['Orders', String(info.song_length)], ['Patterns', String(info.pattern_count)],
+    ['Restart at order', String(info.restart_position)]];
+  const samples = info.samples.filter((sample) => sample.length > 0).map((sample) => [String(sample.number), sample.name,
+    String(sample.length), sample.loop_start === sample.loop_end ? 'none' : `${sample.loop_start}–${sample.loop_end}`,
+    String(sample.volume)]);
   return { song, samples };
 }
 
@@ -462,7 +459,7 @@ test("the module player renders off the page's thread, pauses the show, and has 
     await page.screenshot({ path: join(screenshots, 'desktop-1280x900-title.png') });
 
     const nativeSong = join(work, 'song.wav');
-    const info = execFileSync(dravelPlay, ['--device', 'lpt1', '--rate', '10', '--info', '-o', nativeSong, module]);
+    const info = execFileSync(dravelPlay, ['--device', 'lpt1', '--rate', '10', '--info', '--json', '-o', nativeSong, module]);
     const input = await page.$('#module-file');
     await input.uploadFile(module);
     await page.select('#device', '0');
@@ -503,7 +500,7 @@ test("the module player renders off the page's thread, pauses the show, and has 
       song: [...e.querySelectorAll('.song tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
       samples: [...e.querySelectorAll('.samples tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
     }));
-    const facts = moduleFacts(info.toString(), readFileSync(module));
+    const facts = moduleFacts(JSON.parse(info.toString()));
     check("the player's tables hold the song and the samples with sound, as --info has them",
       JSON.stringify(table) === JSON.stringify(facts), `${JSON.stringify(table)} against ${JSON.stringify(facts)}`);
     const songDifference = firstDifference(wavSamples(await linkBytes(page, '#song-wav')), wavSamples(readFileSync(nativeSong)));
