@@ -30,6 +30,11 @@ const fastShownFrameMs = 100; // a fast run shows ten frames a second, so drawin
 const blinkMs = (8 / framesPerSecond) * 1000; // the text cursor's phases
 const soundWaitMs = 1500; // how long a sound card may take to start before the page says it has none
 
+// What the link's words quote of it, cut short: a link can be of any length.
+function cutShort(words) {
+  return words.replace(/'([^']{24})[^']+'/g, "'$1…'");
+}
+
 export class ShowPage {
   constructor(dravel, audio, view, textScreen, keyBar, elements, options) {
     this.dravel = dravel;
@@ -99,7 +104,7 @@ export class ShowPage {
     const { run, error } = ShowRun.open(this.dravel, link);
     if (error) {
       if (!this.run) this.begin();
-      this.linkProblem = `The link names no moment of the show: ${error}.`;
+      this.linkProblem = `The link names no moment of the show: ${cutShort(error)}.`;
       this.describe();
       return;
     }
