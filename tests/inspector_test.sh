@@ -133,11 +133,13 @@ if command -v jq >/dev/null; then
 fi
 
 # On a small screen (1280 x 800) F1 leaves the window on the screen with the
-# column shown beside the picture, taller than before; Ctrl+plus widens the
-# column, the window still on the screen (filling its width where the picture
-# must shrink); F1 again gives the window back its place and size. With the
-# desktop's Xft.dpi at 144 on a 1920 x 1080 screen, the column opens half as
-# wide again as its 560 pixels.
+# column shown beside the picture, taller than before; four steps larger and
+# Ctrl+0 give F1's geometry again; eight steps larger widen the column as far as
+# a 320 pixels wide picture still fits beside it, the window still on the screen;
+# F1 again gives the window back its place and size. With the desktop's Xft.dpi
+# at 144 on a 1920 x 1080 screen the server calls 192 dpi, the column opens half
+# as wide again as its 560 pixels (Xft.dpi first); with no Xft.dpi on a screen of
+# 144 dpi, the same.
 cat >"$work/screen.sh" <<'SCREEN'
 dravel=$1 data=$2 work=$3 name=$4 size=$5
 source "$work/common.sh"
@@ -158,6 +160,17 @@ column_shown() {  # wider than at first, with panels at the right
   [ "$(luma "$work/$name.png" $((WIDTH - plain_width)) "$HEIGHT" $((X + plain_width)) "$Y")" -gt 30 ]
 }
 moved_from() { [ "$(geometry)" != "$1" ]; }
+at() { [ "$(geometry)" = "$1" ]; }
+settled_away_from() {  # the same geometry twice a second apart, not GEOMETRY
+  local before
+  before=$(geometry)
+  sleep 1
+  [ "$before" != "$1" ] && [ "$(geometry)" = "$before" ]
+}
+steps() {  # N KEY: the key N times
+  local i
+  for ((i = 0; i < $1; ++i)); do xdotool key --window "$window" "$2"; done
+}
 start_show --seek 10000 >/dev/null 2>"$work/$name.err"
 until_true picture_shown
 first=$(geometry)
@@ -166,9 +179,15 @@ xdotool key --window "$window" F1
 until_true column_shown
 opened=$(geometry)
 echo "$opened" >>"$work/$name.geometry"
-xdotool key --window "$window" ctrl+plus
-until_true moved_from "$opened"
+steps 4 ctrl+plus
+until_true settled_away_from "$opened"
+xdotool key --window "$window" ctrl+0
+until_true at "$opened"
+echo "$(geometry)" >>"$work/$name.geometry"
+steps 8 ctrl+plus
+until_true settled_away_from "$opened"
 larger=$(geometry)
+grab "$name-largest" "$size"
 echo "$larger" >>"$work/$name.geometry"
 xdotool key --window "$window" F1
 until_true moved_from "$larger"
@@ -180,18 +199,23 @@ timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1280x800x24 -br -- \
   bash "$work/screen.sh" "$dravel" "$data" "$work" small 1280x800
 if command -v xrdb >/dev/null; then
   # -noreset: the resources stay on the server once xrdb has gone.
-  XFT_DPI=144 timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1920x1080x24 -br -noreset -- \
+  XFT_DPI=144 timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1920x1080x24 -dpi 192 -br -noreset -- \
     bash "$work/screen.sh" "$dravel" "$data" "$work" dense 1920x1080
 else
-  echo "xrdb missing: the density's part skipped"
+  echo "xrdb missing: Xft.dpi's part skipped"
 fi
-# screen_checks NAME SCREEN_WIDTH SCREEN_HEIGHT COLUMN: the geometries before F1,
-# with the column, after Ctrl+plus and after F1 again.
+timeout 100 bash "$(dirname "$0")/with_xvfb.sh" 1920x1080x24 -dpi 144 -br -- \
+  bash "$work/screen.sh" "$dravel" "$data" "$work" dense_screen 1920x1080
+# screen_checks NAME SCREEN_WIDTH SCREEN_HEIGHT COLUMN LARGEST_COLUMN: the
+# geometries before F1, with the column, after four steps larger and Ctrl+0, after
+# eight steps larger and after F1 again.
 screen_checks() {
-  local name=$1 screen_width=$2 screen_height=$3 column=$4 g
+  local name=$1 screen_width=$2 screen_height=$3 column=$4 largest_column=$5 g
   [ "$(cat "$work/$name.status" 2>/dev/null)" = 0 ] || fail "$name: status '$(cat "$work/$name.status" 2>/dev/null)' ($(cat "$work/$name.err" 2>/dev/null))"
   mapfile -t g <"$work/$name.geometry" 2>/dev/null
-  [ "${#g[@]}" = 4 ] || { fail "$name: ${#g[@]} geometries"; return; }
+  [ "${#g[@]}" = 5 ] || { fail "$name: ${#g[@]} geometries"; return; }
+  [ "${g[2]}" = "${g[1]}" ] || fail "$name: four steps larger and Ctrl+0 give ${g[2]}, not F1's ${g[1]}"
+  g=("${g[0]}" "${g[1]}" "${g[3]}" "${g[4]}")
   local X Y WIDTH HEIGHT
   eval "${g[0]}"; local plain_width=$WIDTH plain_height=$HEIGHT
   for step in 1 2; do
@@ -208,11 +232,17 @@ screen_checks() {
   [ "$(luma "$work/$name.png" "$plain_width" "$plain_height" "$open_x" "$open_y")" -gt 30 ] ||
     fail "$name: no picture beside the column"
   eval "${g[2]}"
-  ((WIDTH > open_width || WIDTH == screen_width)) || fail "$name: Ctrl+plus: ${g[2]} after ${g[1]}"
+  ((WIDTH > open_width)) || fail "$name: Ctrl+plus: ${g[2]} after ${g[1]}"
+  # Widened by the largest column, or filling the screen's width with a smaller picture.
+  ((WIDTH - plain_width == largest_column || WIDTH == screen_width)) ||
+    fail "$name: the largest column is $((WIDTH - plain_width)) wide, expected $largest_column"
   [ "${g[3]}" = "${g[0]}" ] || fail "$name: closed, the window is at ${g[3]}, not back at ${g[0]}"
 }
-screen_checks small 1280 800 560
-[ -f "$work/dense.geometry" ] && screen_checks dense 1920 1080 840
+# The largest sizes leave 320 pixels for the picture: 1.5 on 1280 (a column of
+# 840), 2.5 on 1920 (1400).
+screen_checks small 1280 800 560 840
+[ -f "$work/dense.geometry" ] && screen_checks dense 1920 1080 840 1400
+screen_checks dense_screen 1920 1080 840 1400
 
 status2=$(cat "$work/status2" 2>/dev/null)
 [ "$status2" = 0 ] || fail "seek run: status '$status2' ($(cat "$work/err2" 2>/dev/null))"

@@ -106,6 +106,7 @@ class WindowHost : public Host {
   // The emulation thread.
   void pace(Machine& pc);
   void pace_by_clock(Machine& pc, int slowdown);
+  void pass_on_notes();
   bool stopping() const { return stop_requested_ || console_.stop_pending(); }
 
   WindowSettings settings_;

@@ -257,6 +257,11 @@ void WindowHost::handle_event(const SDL_Event& event) {
         return;
       }
       if (key.repeat) return;
+      if (key.keysym.scancode == SDL_SCANCODE_ESCAPE && time_.paused()) {
+        // The paused PC reads no key: Esc ends the show now, as closing the window does.
+        if (pressed) request_stop(window_closed_status, "");
+        return;
+      }
       if (auto stroke = key_for_event(key)) {
         std::lock_guard lock(mutex_);
         keys_.push_back(KeyEvent{*stroke, pressed});
@@ -299,10 +304,9 @@ void WindowHost::render() {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   if (inspector_) column = inspector_->column_width(width);
   redraw_ = false;
-  PictureArea p = picture_area(width - column, height, settings_.integer_scale);
-  // Beside the column the picture sits at the top: the window grows down for the
-  // column, and the picture stays where it was.
-  if (column > 0) p.y = 0;
+  // Centred in what the column leaves: the window grows for the column as much up
+  // as down, so the picture stays where it was.
+  const PictureArea p = picture_area(width - column, height, settings_.integer_scale);
   SDL_Rect area{p.x, p.y, p.width, p.height};
   if (shown_->graphics && fit_texture(area.w, area.h)) {
     upload_stale_lines();

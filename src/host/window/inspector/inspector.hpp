@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/window/inspector/show_panel.hpp"
@@ -41,9 +42,15 @@ class Inspector final : public WindowInspector {
 
  private:
   void toggle();
-  void set_text_scale(float scale);
+  void change_text_size(int steps);
+  int column_window_width(float scale) const;
   int column_window_width() const;
-  void make_room(int column_before);
+  WindowRect usable_area() const;
+  WindowFrame window_frame() const;
+  bool fits(float scale) const;
+  float fitting_scale(float scale) const;
+  std::string text_size_line() const;
+  void make_room();
   void give_back_room();
   float pixels_per_unit() const;
   void build_font();
@@ -62,13 +69,15 @@ class Inspector final : public WindowInspector {
   int frames_to_settle_ = 0;  // ImGui answers input over a frame or two
   Scrubber scrubber_;
 
-  float density_scale_ = 1;      // the text's size as the display's density gives it
-  float text_scale_ = 1;         // as chosen
-  std::vector<char> font_file_;  // empty: ImGui's own font
-  float font_built_for_ = 0;     // the device pixels of 13 pixels of text in the font's atlas
+  float density_scale_ = 1;       // the text's size as the display's density gives it
+  float text_scale_ = 1;          // as chosen
+  bool largest_refused_ = false;  // the last Ctrl+plus found no room for a larger size
+  std::vector<char> font_file_;   // empty: ImGui's own font
+  float font_built_for_ = 0;      // the device pixels of 13 pixels of text in the font's atlas
   // The window as it was before the column opened, and where the column put it.
   bool room_made_ = false;
   WindowRect before_column_, with_column_;
+  float shown_scale_ = 1;  // the text's size `with_column_` was made for
 };
 
 }  // namespace dravel
