@@ -10,7 +10,7 @@ namespace {
 
 using json::boolean;
 using json::List;
-using json::quoted;
+using json::quote;
 
 constexpr Ticks ticks_per_millisecond = ticks_per_second / 1000;
 
@@ -120,7 +120,7 @@ std::string beam_json(const BeamFrame& f) {
   for (const BeamFrame::Access& a : f.accesses) {
     List access;
     access.add("port", a.port).add("value", a.value).add("write", boolean(a.write));
-    access.add("device", quoted(port_device_names[std::size_t(a.device)]));
+    access.add("device", quote(port_device_names[std::size_t(a.device)]));
     placed(access, a.at).add("in_interrupt", boolean(a.in_interrupt));
     accesses.item(access.object());
   }

@@ -16,7 +16,8 @@ constexpr std::uint32_t retrace_colour = 0x5A2A2A;
 constexpr std::uint32_t unrecorded_colour = 0x050505;
 constexpr int grid_lines = 50, grid_dots = 100;
 constexpr unsigned wait_opacity = 110, handler_opacity = 130;  // of 256
-constexpr int reach = 3;                                       // pixels around a point that a mark under it may be
+// How many pixels from a point a mark under it may be.
+constexpr int reach = 4;
 
 int x_of(Ticks at) { return beam_place(at).dot / beam_dots_per_pixel; }
 int y_of(Ticks at) { return beam_place(at).line; }
@@ -99,22 +100,8 @@ const char* by_whom(bool in_interrupt) { return in_interrupt ? "an interrupt han
 }  // namespace
 
 std::uint32_t beam_device_colour(PortDevice device) {
-  switch (device) {
-    case PortDevice::vga_dac: return 0xFF5C9A;
-    case PortDevice::vga_crtc: return 0xFFD23F;
-    case PortDevice::vga_sequencer: return 0x3FD6FF;
-    case PortDevice::vga_graphics: return 0x9CFF6A;
-    case PortDevice::vga_other: return 0xB8B8C8;
-    case PortDevice::sound_blaster: return 0xFF8A2A;
-    case PortDevice::lpt1: return 0xFFB060;
-    case PortDevice::lpt2: return 0xE07A30;
-    case PortDevice::speaker: return 0xFFC890;
-    case PortDevice::pic: return 0xB090FF;
-    case PortDevice::pit: return 0x50F0A0;
-    case PortDevice::keyboard: return 0x8AB8FF;
-    case PortDevice::other:
-    case PortDevice::count: break;
-  }
+  for (const BeamDeviceGroup& group : beam_device_groups)
+    if (group.devices & beam_device_bit(device)) return group.colour;
   return 0x909090;
 }
 
@@ -211,11 +198,22 @@ std::string describe_wait(const BeamFrame::Wait& w) {
 
 std::string describe_frame(const BeamFrame& f) {
   std::string text = "Frame " + std::to_string(f.frame);
-  if (f.complete) return text + ", all of it";
   if (f.recorded_from > 0) text += ", recorded from line " + std::to_string(beam_place(f.recorded_from).line);
   if (f.recorded_to < ticks_per_frame)
     return text + ", as far as the beam has come: line " + std::to_string(beam_place(f.recorded_to).line);
-  return text + (f.recorded_from > 0 ? "" : ", all of it") + ", a wait in it still going on";
+  if (f.complete || f.recorded_from > 0) return text;
+  return text + ", the wait at its end still going on";
+}
+
+std::string describe_counts(const BeamFrame& f) {
+  std::size_t writes = 0;
+  for (const BeamFrame::Access& a : f.accesses) writes += a.write;
+  const auto count = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return count(f.accesses.size(), "port access", "port accesses") + " (" + count(writes, "write", "writes") + ", " +
+         count(f.accesses.size() - writes, "read", "reads") + "), " +
+         count(f.interrupts.size(), "interrupt", "interrupts") + ", " + count(f.waits.size(), "wait", "waits");
 }
 
 }  // namespace dravel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,7 +30,28 @@ struct BeamFilter {
   bool shows(PortDevice device) const { return devices >> std::size_t(device) & 1; }
 };
 
-// Colours as 0x00RRGGBB.
+// The devices as the panels colour and filter them, the sound devices together;
+// colours as 0x00RRGGBB.
+struct BeamDeviceGroup {
+  const char* name;
+  std::uint32_t colour;
+  std::uint32_t devices;  // a bit a PortDevice
+};
+constexpr std::uint32_t beam_device_bit(PortDevice device) { return 1u << std::size_t(device); }
+inline constexpr std::array<BeamDeviceGroup, 10> beam_device_groups = {{
+    {"DAC", 0xFF5C9A, beam_device_bit(PortDevice::vga_dac)},
+    {"CRTC", 0xFFD23F, beam_device_bit(PortDevice::vga_crtc)},
+    {"sequencer", 0x3FD6FF, beam_device_bit(PortDevice::vga_sequencer)},
+    {"graphics", 0x9CFF6A, beam_device_bit(PortDevice::vga_graphics)},
+    {"other VGA", 0xB8B8C8, beam_device_bit(PortDevice::vga_other)},
+    {"sound", 0xFF8A2A,
+     beam_device_bit(PortDevice::sound_blaster) | beam_device_bit(PortDevice::lpt1) |
+         beam_device_bit(PortDevice::lpt2) | beam_device_bit(PortDevice::speaker)},
+    {"PIC", 0xB090FF, beam_device_bit(PortDevice::pic)},
+    {"PIT", 0x50F0A0, beam_device_bit(PortDevice::pit)},
+    {"keyboard", 0x8AB8FF, beam_device_bit(PortDevice::keyboard)},
+    {"other ports", 0x909090, beam_device_bit(PortDevice::other)},
+}};
 std::uint32_t beam_device_colour(PortDevice device);
 inline constexpr std::uint32_t beam_interrupt_colour = 0xFFFFFF;
 inline constexpr std::uint32_t beam_wait_colour = 0x3A5C8C;
@@ -60,7 +82,8 @@ std::vector<std::size_t> beam_accesses_around(const BeamFrame& frame, const Beam
 std::string describe_access(const BeamFrame::Access& access);
 std::string describe_interrupt(const BeamFrame::Interrupt& interrupt);
 std::string describe_wait(const BeamFrame::Wait& wait);
-// "Frame 3000" and how much of it there is.
+// "Frame 3000" and how much of it there is; how many of each it holds.
 std::string describe_frame(const BeamFrame& frame);
+std::string describe_counts(const BeamFrame& frame);
 
 }  // namespace dravel

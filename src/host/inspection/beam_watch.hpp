@@ -21,8 +21,12 @@ class BeamWatch {
 
   // The frames to export.
   void want_frames(const std::vector<std::uint64_t>& frames);
-  // A panel watches: the last kept_frames frames are kept.
-  void set_live(bool live) { live_ = live; }
+  // A panel watches: the last kept_frames frames are kept (and forgotten when it
+  // no longer watches).
+  void set_live(bool live) {
+    live_ = live;
+    if (!live) kept_.clear();
+  }
   bool live() const { return live_; }
 
   // At power-on, at every retrace and whenever a front end looks in between: the

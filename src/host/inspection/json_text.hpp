@@ -11,7 +11,7 @@ namespace dravel::json {
 
 // Printable ASCII as it is; every other byte (a module's names may hold any) as
 // the code point of the same number.
-inline std::string quoted(std::string_view text) {
+inline std::string quote(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -42,7 +42,7 @@ class List {
  public:
   List& add(std::string_view name, const std::string& json) {
     next();
-    text_ += quoted(name);
+    text_ += quote(name);
     text_ += ':';
     text_ += json;
     return *this;
