@@ -94,6 +94,13 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& file, int audio_rate_h
       video_part_(output_.scratch(".video.nut")),
       audio_part_(output_.scratch(".audio.raw")),
       audio_rate_hz_(audio_rate_hz) {
+  // A frame's sound at a time, in writes of 64 KiB.
+  audio_ = fdopen(fcntl(audio_part_->fd(), F_DUPFD_CLOEXEC, 0), "wb");
+  audio_part_->close_fd();
+  if (!audio_) throw std::runtime_error(errno_text("cannot create " + audio_part_->path().string()));
+  audio_buffer_.resize(64 * 1024);
+  std::setvbuf(audio_, audio_buffer_.data(), _IOFBF, audio_buffer_.size());
+
   char log_name[] = "/tmp/dravel-ffmpeg-XXXXXX";
   log_fd_ = mkostemp(log_name, O_CLOEXEC);
   if (log_fd_ >= 0) unlink(log_name);
@@ -127,6 +134,7 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& file, int audio_rate_h
 
 VideoRecorder::~VideoRecorder() {
   stop_encoder();
+  if (audio_) std::fclose(audio_);
   if (log_fd_ >= 0) close(log_fd_);
 }
 
@@ -189,7 +197,8 @@ void VideoRecorder::add_frame(const Frame& frame) {
 
 void VideoRecorder::add_audio(std::span<const std::int16_t> samples) {
   static_assert(std::endian::native == std::endian::little);  // s16le as the host holds it
-  if (!write_all(audio_part_->fd(), reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size_bytes())) {
+  if (samples.empty()) return;
+  if (std::fwrite(samples.data(), 1, samples.size_bytes(), audio_) != samples.size_bytes()) {
     throw std::runtime_error(errno_text("cannot write " + audio_part_->path().string()));
   }
 }
@@ -222,7 +231,9 @@ bool VideoRecorder::wait_for_ffmpeg(pid_t pid, const char* step, int give_up_fd)
 bool VideoRecorder::finish(int give_up_fd) {
   if (video_fd_ >= 0) close(std::exchange(video_fd_, -1));
   if (encoder_ > 0 && !wait_for_ffmpeg(std::exchange(encoder_, -1), "encode", give_up_fd)) return false;
-  if (!audio_part_->close_fd()) throw std::runtime_error(errno_text("cannot write " + audio_part_->path().string()));
+  if (std::fclose(std::exchange(audio_, nullptr)) != 0) {
+    throw std::runtime_error(errno_text("cannot write " + audio_part_->path().string()));
+  }
   const bool matroska = std::filesystem::path(output_.name()).extension() == ".mkv";
   std::vector<std::string> mux = joined({
       quiet,

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -54,6 +55,8 @@ class VideoRecorder {
   OutputFile output_;
   std::unique_ptr<PartFile> video_part_;
   std::unique_ptr<PartFile> audio_part_;
+  std::FILE* audio_ = nullptr;  // the audio part, buffered
+  std::vector<char> audio_buffer_;
   int audio_rate_hz_;
   pid_t encoder_ = -1;
   int video_fd_ = -1;
