@@ -184,13 +184,6 @@ int report(const RunOutcome& outcome, const std::optional<std::string>& data_not
   return outcome.end.status;
 }
 
-// The end of a process that cannot unwind to main (its display went away in the
-// middle of a call to it): what is buffered goes out, and nothing else runs.
-[[noreturn]] void exit_now(int status) {
-  std::fflush(nullptr);
-  _exit(status);
-}
-
 // The run on the terminal, headless or in the window, then its files.
 RunOutcome run_on_terminal(const Options& options, RunSetup& setup) {
   StopSignals signals;
@@ -232,11 +225,14 @@ RunOutcome run_on_terminal(const Options& options, RunSetup& setup) {
       }
     };
     // The display gone, the program has stopped along its way out, but this thread
-    // is held inside the display's library: the run ends from here.
+    // is held inside the display's library and cannot unwind to main: the run ends
+    // from here, and nothing else runs once what is buffered has gone out.
     const auto display_lost = [&] {
       finish_files(outcome, setup, signals);
       terminal.restore();
-      exit_now(report(outcome, setup.data_note));
+      const int status = report(outcome, setup.data_note);
+      std::fflush(nullptr);
+      _exit(status);
     };
     host->run(program, display_lost);
 #endif
