@@ -1,27 +1,30 @@
 #!/usr/bin/env bash
-# The Debian package of a build, made for /usr as Debian installs it: it holds the
-# programs, the data, the desktop entry with a square icon, the manual pages, the
-# copyright and the changelog; it depends on the libraries the programs link;
+# The Debian package as the README makes it (scripts/package.sh, here without the
+# profile), for /usr as Debian installs it: it holds the programs, the data, the
+# desktop entry with a square icon, the manual pages, the copyright and the
+# changelog; it depends on the package of every library the programs link;
 # lintian finds no error in it; the desktop entry is valid; the manual pages
 # render without warnings and describe every option each program's --help lists;
 # and the packaged dravel, unpacked anywhere, finds its data and plays the show.
+# Where it can (as root, with debootstrap, and FRESH_DEBIAN naming a folder for
+# scripts/fresh-debian.sh), it also installs the package with apt-get in a fresh
+# Debian 12 root and plays the show from / there.
 #
-#   package_test.sh BUILD_DIR
+#   package_test.sh
 set -uo pipefail
 
-build=$(realpath "$1")
+source_dir=$(realpath "$(dirname "$0")/..")
 prefix=usr
-source "$(dirname "$0")/../tests/script_checks.sh"
-skip_without cpack dpkg-deb dpkg-shlibdeps groff desktop-file-validate lintian
+source "$source_dir/tests/script_checks.sh"
+skip_without cmake dpkg-deb dpkg-shlibdeps file groff desktop-file-validate lintian objdump ldd
 
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" -D CPACK_PACKAGING_INSTALL_PREFIX=/usr \
-  >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log"
-  echo "FAIL cpack"
+if ! BUILD_DIR=$work/build-deb PROFILE=off JOBS=${JOBS:-4} "$source_dir/scripts/package.sh" >"$work/package.log" 2>&1; then
+  cat "$work/package.log"
+  echo "FAIL scripts/package.sh"
   exit 1
 fi
-deb=$(echo "$work"/out/dravel_*.deb)
-[ -f "$deb" ] || { echo "FAIL no dravel_*.deb in: $(ls "$work/out")"; exit 1; }
+deb=$(echo "$work"/build-deb/dravel_*.deb)
+[ -f "$deb" ] || { echo "FAIL no dravel_*.deb in: $(ls "$work/build-deb")"; exit 1; }
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root/$prefix
 
@@ -32,9 +35,20 @@ for file in bin/dravel bin/dravel-play share/dravel/Dravel.002 share/dravel/Drav
   [ -f "$root/$file" ] || fail "not in the package: /$prefix/$file"
 done
 
+# Each library a program links, by the package that holds it here.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libpng16 libsdl2 libsamplerate0; do
-  grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
+depended_on=$(sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g' <<<"$depends")
+for program in "$root/bin/dravel" "$root/bin/dravel-play"; do
+  for library in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
+    path=$(ldd "$program" | awk -v library="$library" '$1 == library { print $3 }')
+    path=${path#/usr}
+    package=$( (dpkg -S "$path" || dpkg -S "/usr$path") 2>/dev/null | head -n 1 | cut -d: -f1)
+    if [ -z "$package" ]; then
+      fail "$(basename "$program") links $library, which no package here holds"
+    elif ! grep -qxF "$package" <<<"$depended_on"; then
+      fail "Depends lacks $package, for $library: $depends"
+    fi
+  done
 done
 
 # Errors only: its warnings and notes are for a reader to weigh (it takes the
@@ -67,5 +81,17 @@ check_page "$root/share/man/man1/dravel-play.1.gz" "$root/bin/dravel-play"
 (cd / && "$root/bin/dravel" --headless --keys 36 </dev/null >"$work/show.out" 2>&1)
 status=$?
 [ "$status" -eq 0 ] || fail "packaged dravel: status $status: $(tail -3 "$work/show.out")"
+
+# In a fresh root, where this machine can make one: apt-get brings the
+# dependencies, and the installed dravel plays from /.
+if [ -n "${FRESH_DEBIAN:-}" ] && [ "$(id -u)" -eq 0 ] && command -v debootstrap >/dev/null; then
+  if COPY_IN=$deb "$source_dir/scripts/fresh-debian.sh" "$FRESH_DEBIAN" bash -c "apt-get update -qq &&
+      apt-get install -y -qq /root/$(basename "$deb") >/dev/null && cd / && dravel --headless --keys 36" \
+    </dev/null >"$work/fresh.log" 2>&1; then
+    echo "ok   installed in a fresh Debian root: $(tail -n 1 "$work/fresh.log")"
+  else
+    fail "in a fresh Debian root: $(tail -n 5 "$work/fresh.log")"
+  fi
+fi
 
 finish "package $(basename "$deb")"

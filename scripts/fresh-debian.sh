@@ -3,7 +3,8 @@
 # fresh minimal Debian 12 root with this checkout's committed tree in /root/dravel,
 # and reports the packages it installed and the time it took.
 #   scripts/fresh-debian.sh DIR [COMMAND...]   (default: scripts/show.sh --headless --keys 36)
-# JOBS and FUZZ_SECONDS pass through. Needs root and debootstrap. The first run
+# JOBS and FUZZ_SECONDS pass through; COPY_IN names files copied into /root beside
+# the tree (a package to install there, say). Needs root and debootstrap. The first run
 # makes DIR/base.tar (a minbase root from MIRROR, default Debian's own); each run
 # unpacks it anew into DIR/root, left for a look inside and replaced by the next run.
 set -euo pipefail
@@ -30,6 +31,7 @@ if [ -d /usr/local/share/ca-certificates ]; then
 fi
 mkdir -p "$root/root/dravel"
 git archive HEAD | tar -C "$root/root/dravel" -x
+for file in ${COPY_IN:-}; do cp "$file" "$root/root/"; done
 
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"

@@ -241,6 +241,25 @@ if [ -n "$player" ]; then
     fi
   done
 
+  # What the loader made of the show's module: JSON that jq takes, with all 31
+  # slots, and the text naming every sample that holds sound.
+  if command -v jq >/dev/null; then
+    (cd "$dir" && "$player" --info --json -- -dash.mod >info.json && "$player" --info -- -dash.mod >info.txt)
+    sounding=$(jq -r '.samples[] | select(.length > 0) | .name' "$dir/info.json" 2>&1)
+    unnamed=""
+    while IFS= read -r name; do
+      grep -qF -- "$name" "$dir/info.txt" || unnamed+=" '$name'"
+    done < <(jq -r .name "$dir/info.json"; echo "$sounding")
+    if [ "$(jq '.samples | length' "$dir/info.json" 2>&1)" != 31 ] || [ -z "$sounding" ]; then
+      fail "dravel-play --info --json" "not the 31 slots with sound in some: $(head -c 300 "$dir/info.json")"
+    elif [ -n "$unnamed" ]; then
+      fail "dravel-play --info" "does not name$unnamed: $(cat "$dir/info.txt")"
+    else
+      echo "ok   dravel-play --info names the song and the $(grep -c . <<<"$sounding") samples; --json parses"
+      passed=$((passed + 1))
+    fi
+  fi
+
   # Live through ALSA: without a sound card one line of ours and nothing from the
   # sound library; with one, a tenth of a second of music and nothing at all.
   (cd "$dir" && SDL_AUDIODRIVER=alsa timeout 60 "$player" --seconds 0.1 -- -dash.mod >out 2>err)

@@ -14,6 +14,7 @@ namespace dravel::testing {
 
 struct ModuleSample {
   std::vector<std::int8_t> data;  // signed, as in the file
+  std::string name;               // up to 22 bytes, padded with zeros
   std::uint8_t volume = 64;
   std::uint16_t loop_start_words = 0;
   std::uint16_t loop_length_words = 1;  // 1: no loop
@@ -28,6 +29,7 @@ struct ModuleCell {
 };
 
 struct ModuleBuilder {
+  std::string title = std::string(20, 'T');  // up to 20 bytes, padded with zeros
   std::array<ModuleSample, 31> samples{};
   std::uint8_t song_length = 1;
   std::uint8_t restart_position = 127;
@@ -47,11 +49,16 @@ struct ModuleBuilder {
       f.push_back(std::uint8_t(v >> 8));
       f.push_back(std::uint8_t(v));
     };
-    f.resize(20, 'T');
+    const auto put_name = [&](const std::string& name, std::size_t bytes) {
+      const std::size_t at = f.size();
+      f.resize(at + bytes, 0);
+      std::copy_n(name.begin(), std::min(name.size(), bytes), f.begin() + at);
+    };
+    put_name(title, 20);
     const std::size_t records = fifteen_samples ? 15 : 31;
     for (std::size_t i = 0; i < records; ++i) {
       const ModuleSample& s = samples[i];
-      f.resize(f.size() + 22, 0);
+      put_name(s.name, 22);
       put16(s.length_words != 0 ? s.length_words : std::uint16_t(s.data.size() / 2));
       f.push_back(0);
       f.push_back(s.volume);

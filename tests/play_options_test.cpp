@@ -52,6 +52,8 @@ TEST(PlayOptions, ValuesAreRead) {
   EXPECT_EQ(c.options.wav, "x.wav");
   EXPECT_EQ(c.options.length, 5 * ticks_per_second / 2);
   EXPECT_TRUE(c.options.info);
+  EXPECT_FALSE(c.options.json);
+  EXPECT_TRUE(parse({"--json", "--info", "a.mod"}).options.json);
 
   c = parse({"-ox.wav", "--", "-song.mod"});  // after "--" a name may start with a dash
   ASSERT_EQ(c.action, PlayCommandLine::Action::run) << c.error;
@@ -90,6 +92,7 @@ TEST(PlayOptions, WrongOptionsGetOneLine) {
       {{"a.mod", "--device"}, "option --device needs a value"},
       {{"a.mod", "-o"}, "option -o needs a value"},
       {{"--info=yes", "a.mod"}, "option --info takes no value"},
+      {{"--json", "a.mod"}, "--json goes with --info"},
       {{"--device", "gus", "a.mod"}, "--device takes lpt1, lpt2, sb or speaker"},
       {{"--rate", "11", "a.mod"}, "--rate takes 8, 10, 14, 16, 20 or 25"},
       {{"--rate", "7", "a.mod"}, "7 kHz is the speaker's rate"},

@@ -17,7 +17,8 @@ TEST(SceneWaits, EachSceneWithItsNumbers) {
   } cases[] = {
       {0, 0, "the program sets up: the dialogue, then the data files"},
       {0, 1,
-       "the next title line comes when the note count is 1: now 279 (after the last line, the fade of 302 frames)"},
+       "each note counted brings the next title line (the count reaches 1 and the scene sets it back to 0: now 279); "
+       "after the last line, the fade of 302 frames"},
       {1, 2, "the scroller ends when the note count is 34: now 279"},
       {2, 3,
        "once shown, the list stays until the note count's low byte is 8: now 23 (the reveal and the fade take 120 "

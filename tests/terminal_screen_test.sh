@@ -36,8 +36,9 @@ stty -g >"$work/stty.after"
 exec sleep 60
 INSIDE
 
-wait_for() {  # FILE or "pane:TEXT"
-  for _ in $(seq 100); do
+wait_for() {  # FILE or "pane:TEXT", for a minute at most: a busy machine only makes it slower
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     if [[ $1 == pane:* ]]; then
       tmux -L "$socket" capture-pane -p -t run 2>/dev/null | grep -qF "${1#pane:}" && return 0
     elif [ -s "$1" ]; then

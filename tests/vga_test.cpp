@@ -202,6 +202,23 @@ TEST_F(VgaFixture, DacStepsAfterEveryThirdByteAndKeepsItsPlace) {
   EXPECT_NE(vga->dac(7).red, 11);
 }
 
+// What a frame changed of the palette: the DAC at the last retrace against the
+// retrace before, whether or not a frame was composed.
+TEST_F(VgaFixture, TheDacAtThePreviousRetraceIsKept) {
+  dac(3, 10, 20, 30);
+  vga->start_retrace(nullptr);
+  dac(3, 11, 21, 31);
+  dac(4, 1, 2, 3);
+  vga->start_retrace(nullptr);
+  EXPECT_EQ(vga->dac_at_previous_retrace()[3], (Vga::DacEntry{10, 20, 30}));
+  EXPECT_EQ(vga->dac(3), (Vga::DacEntry{11, 21, 31}));
+  dac(5, 7, 7, 7);  // after the last retrace: in neither
+  compose();
+  EXPECT_EQ(vga->dac_at_previous_retrace()[3], (Vga::DacEntry{11, 21, 31}));
+  EXPECT_EQ(vga->dac_at_previous_retrace()[4], (Vga::DacEntry{1, 2, 3}));
+  EXPECT_NE(vga->dac_at_previous_retrace()[5], (Vga::DacEntry{7, 7, 7}));
+}
+
 TEST_F(VgaFixture, InputStatusFollowsTheBeamAndSaysWhenItWillChange) {
   const Ticks frame_start = 5 * ticks_per_frame;
   struct Case {

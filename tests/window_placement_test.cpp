@@ -17,16 +17,16 @@ TEST(WindowPlacement, TheColumnOpensOnTheScreen) {
     WindowFrame frame;
     WindowRect placed;
   } cases[] = {
-      {"room to the right: the window widens and grows down where it stands",
+      {"room to the right: the window widens, and grows as much up as down",
        {720, 152, 960, 720},
        {0, 0, 2400, 1024},
        {},
-       {720, 152, 1520, 800}},
+       {720, 112, 1520, 800}},
       {"1920 x 1080: 80 pixels short at the right, the window moves left",
        {480, 180, 960, 720},
        {0, 0, 1920, 1080},
        {},
-       {400, 180, 1520, 800}},
+       {400, 140, 1520, 800}},
       {"1280 x 800: left and up, the whole screen's height",
        {320, 160, 640, 480},
        {0, 0, 1280, 800},
@@ -46,7 +46,7 @@ TEST(WindowPlacement, TheColumnOpensOnTheScreen) {
        {2600, 100, 960, 720},
        {1920, 0, 1920, 1080},
        {},
-       {2320, 100, 1520, 800}},
+       {2320, 60, 1520, 800}},
       {"a window taller than the column keeps its height",
        {0, 0, 960, 1000},
        {0, 0, 2400, 1200},
@@ -56,6 +56,15 @@ TEST(WindowPlacement, TheColumnOpensOnTheScreen) {
   for (const auto& c : cases) {
     EXPECT_EQ(place_with_column(c.window, 560, 800, c.usable, c.frame), c.placed) << c.what;
   }
+}
+
+// The largest text size is the one whose column still leaves a 320 pixels wide
+// picture beside it: on 1280 x 800, 1.5 (840 pixels) but not 1.75 (980).
+TEST(WindowPlacement, AColumnFitsWhereAPictureOf320StillDoes) {
+  EXPECT_TRUE(column_fits(840, {0, 0, 1280, 800}, {}));
+  EXPECT_FALSE(column_fits(980, {0, 0, 1280, 800}, {}));
+  EXPECT_TRUE(column_fits(960, {0, 0, 1280, 800}, {}));
+  EXPECT_FALSE(column_fits(960, {0, 0, 1280, 800}, {0, 1, 0, 1}));
 }
 
 }  // namespace

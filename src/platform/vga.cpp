@@ -69,6 +69,7 @@ constexpr std::uint32_t widen(std::uint8_t six_bits) { return std::uint32_t(six_
 void Vga::reset() {
   memory_.fill(0);
   latched_start_ = 0;
+  dac_at_retrace_ = dac_at_previous_retrace_ = {};
   sequencer_selected_ = 0;
   crtc_selected_ = 0;
   set_mode(0x03);
@@ -208,6 +209,8 @@ void Vga::write_window_bytes(std::uint16_t offset, const std::uint8_t* bytes, st
 void Vga::start_retrace(Frame* frame) {
   if (frame) compose(*frame);
   latched_start_ = start_address();
+  dac_at_previous_retrace_ = dac_at_retrace_;
+  dac_at_retrace_ = dac_;
 }
 
 // Scan-out of the 256-colour modes. Each character clock the CRTC fetches the

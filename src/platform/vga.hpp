@@ -119,6 +119,9 @@ class Vga {
   std::uint8_t sequencer(std::uint8_t index) const { return index < sequencer_.size() ? sequencer_[index] : 0xFF; }
   std::uint8_t crtc(std::uint8_t index) const { return index < crtc_.size() ? crtc_[index] : 0xFF; }
   DacEntry dac(std::uint8_t index) const { return dac_[index]; }
+  // The DAC as the retrace before the last one found it: what the frame composed
+  // at the last retrace changed of the palette is where the two differ.
+  const std::array<DacEntry, 256>& dac_at_previous_retrace() const { return dac_at_previous_retrace_; }
   std::uint16_t start_address() const;  // as the CRTC registers hold it now
   std::uint16_t latched_start_address() const { return latched_start_; }
   std::uint16_t line_compare() const;  // 10 bits from 0x18, 0x07 and 0x09
@@ -214,6 +217,7 @@ class Vga {
   std::uint8_t sequencer_selected_ = 0;
   std::uint8_t crtc_selected_ = 0;
   std::array<DacEntry, 256> dac_{};
+  std::array<DacEntry, 256> dac_at_retrace_{}, dac_at_previous_retrace_{};
   std::uint8_t dac_write_index_ = 0;
   std::uint8_t dac_component_ = 0;  // 0 red, 1 green, 2 blue: the next byte's place
   DacEntry dac_pending_{};

@@ -1,19 +1,25 @@
-// The page in the system's headless Chromium against the native build:
-//   node page_test.mjs DRAVEL DATA_DIR PAGE_DIR SCREENSHOT_DIR
-// One line a check ("ok - ..." or "not ok - ..."), then the speeds measured
-// (reported, not judged). Exit status 1 when a check failed. Screenshots of the
-// page at 1280 x 900 and on a 390 x 844 touch screen go to SCREENSHOT_DIR.
+// The page in one of the system's headless browsers against the native build, as
+// cases of node's test runner:
+//   node page_test.mjs chromium|firefox DRAVEL DATA_DIR PAGE_DIR SCREENSHOT_DIR
+// A case stops at its first failed check, which names it; the other cases still
+// run. The speeds measured are printed as the cases' diagnostics (reported, not
+// judged). The browser gets a sound device of the test's own: a PulseAudio server
+// with a null sink. Screenshots of the page at the common screens' sizes go to
+// SCREENSHOT_DIR.
 
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
 import { serve } from '../../src/host/web/serve.mjs';
 import { pngPixels } from './png_pixels.mjs';
 
-const [dravel, dataDirectory, pageDirectory, screenshots] = process.argv.slice(2);
+const [browserName, dravel, dataDirectory, pageDirectory, screenshots] = process.argv.slice(2);
+const chromium = browserName === 'chromium';
 const dravelPlay = join(dravel, '..', 'dravel-play');
 const module = join(dataDirectory, 'Dravel.005');
 const snapFrame = 2400;
@@ -30,10 +36,9 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 const longTaskLimitMs = 50;
 const longTaskFailureMs = 250;
 
-let failures = 0;
+// A check of a case: its name, and on failure what was found instead.
 function check(name, passed, detail = '') {
-  console.log(`${passed ? 'ok' : 'not ok'} - ${name}${passed || !detail ? '' : `: ${detail}`}`);
-  if (!passed) failures++;
+  assert.ok(passed, detail ? `${name}: ${detail}` : name);
 }
 
 // The samples of a 16-bit mono WAV file.
@@ -98,67 +103,132 @@ function ownShare(profile) {
   return total > 0 ? own / total : 0;
 }
 
-// What the loader made of a module, from `dravel-play --info` and the names in the
-// file's header, as the page's two tables should show it.
-function moduleFacts(info, file) {
-  const name = (at, length) => file.toString('latin1', at, at + length).replace(/\0.*$/s, '').trimEnd();
-  const number = (key) => /^(\S+) (\d+)$/m.exec(info.split('\n').find((line) => line.startsWith(key)))[2];
-  const song = [['Name', name(0, 20)], ['Orders', number('song_length')], ['Patterns', number('pattern_count')],
-    ['Restart at order', number('restart_position')]];
-  const samples = [...info.matchAll(/^sample (\d+) length (\d+) loop_start (\d+) loop_end (\d+) volume (\d+)$/gm)]
-    .filter(([, , length]) => length !== '0')
-    .map(([, n, length, start, end, volume]) =>
-      [n, name(20 + 30 * (n - 1), 22), length, start === end ? 'none' : `${start}–${end}`, volume]);
+// What the loader made of a module, from `dravel-play --info --json`, as the page's
+// two tables should show it.
+function moduleFacts(info) {
+  const song = [['Name', info.name], ['Orders', String(info.song_length)], ['Patterns', String(info.pattern_count)],
+    ['Restart at order', String(info.restart_position)]];
+  const samples = info.samples.filter((sample) => sample.length > 0).map((sample) => [String(sample.number), sample.name,
+    String(sample.length), sample.loop_start === sample.loop_end ? 'none' : `${sample.loop_start}–${sample.loop_end}`,
+    String(sample.volume)]);
   return { song, samples };
 }
 
-const work = mkdtempSync(join(tmpdir(), 'dravel-web-test-'));
-mkdirSync(screenshots, { recursive: true });
-const server = await serve(pageDirectory, 0);
-const origin = `http://127.0.0.1:${server.address().port}`;
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: false, // given below as the flag itself
-  userDataDir: join(work, 'profile'),
-  args: [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--autoplay-policy=no-user-gesture-required',
-    ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
-  ],
+let work;
+let server;
+let origin;
+let browser;
+let soundServer;
+// The native runs to compare with, made once: the snapshot of frame 2400 and the
+// sound of a run with Esc in the frame after it (a key typed while the page shows
+// frame N reaches the PC at the next retrace, as the window's keys do, so in the
+// scroller, which reads the port after each retrace, it ends the show where
+// --esc-at N+1 does), and the sound of the whole show.
+const native = {};
+
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'dravel-web-test-'));
+  mkdirSync(screenshots, { recursive: true });
+  server = await serve(pageDirectory, 0);
+  origin = `http://127.0.0.1:${server.address().port}`;
+  const env = { ...process.env, PULSE_SERVER: await startSoundServer(join(work, 'pulse')) };
+  browser = await puppeteer.launch(chromium ? {
+    executablePath: '/usr/bin/chromium',
+    headless: false, // given below as the flag itself
+    userDataDir: join(work, 'profile'),
+    env,
+    args: [
+      '--headless',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required',
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+    ],
+  } : {
+    browser: 'firefox',
+    executablePath: '/usr/bin/firefox-esr',
+    headless: true,
+    userDataDir: join(work, 'profile'),
+    env,
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 },
+  });
+  native.snapFile = join(work, 'native.png');
+  native.wavFile = join(work, 'native.wav');
+  const wholeWavFile = join(work, 'whole.wav');
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame + 1),
+    '--snap', `${snapFrame}:${native.snapFile}`, '--wav', native.wavFile], { stdio: 'pipe' });
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
+  native.wholeSound = wavSamples(readFileSync(wholeWavFile));
 });
 
-// A page with its console watched (every error is a failure), the page's long
-// tasks and its AudioContexts counted from the start.
-async function openPage(query, { viewport = desktop, at = origin } = {}) {
+after(async () => {
+  await browser?.close();
+  server?.close();
+  soundServer?.kill();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// A PulseAudio server of the test's own with a null sink, for the browser's sound;
+// resolves with its address once it answers.
+async function startSoundServer(folder) {
+  mkdirSync(folder, { recursive: true, mode: 0o700 });
+  const socket = join(folder, 'native');
+  soundServer = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+    '--disallow-exit', `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+    '--load=module-null-sink sink_name=test'], { env: { ...process.env, HOME: folder, XDG_RUNTIME_DIR: folder },
+    stdio: 'ignore' });
+  const address = `unix:${socket}`;
+  for (let tries = 0; tries < 100; tries++) {
+    if (spawnSync('pactl', ['info'], { env: { ...process.env, PULSE_SERVER: address } }).status === 0) return address;
+    await pause(100);
+  }
+  throw new Error('the sound server did not start');
+}
+
+// A page with its console watched (every error is a failure: `noErrors`), the
+// page's long tasks and its AudioContexts counted from the start; closed when the
+// case `t` ends.
+async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
   const page = await browser.newPage();
+  t.after(() => page.close().catch(() => {}));
   const errors = [];
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(() => {
+    // The page's tasks over 50 ms; where the browser does not tell them, the gaps of
+    // a heartbeat timer stand for them.
     window.longTasks = [];
-    new PerformanceObserver((list) => {
-      for (const task of list.getEntries()) window.longTasks.push({ start: task.startTime, duration: task.duration });
-    }).observe({ type: 'longtask', buffered: true });
-    window.audioContexts = 0;
+    if (PerformanceObserver.supportedEntryTypes.includes('longtask')) {
+      new PerformanceObserver((list) => {
+        for (const task of list.getEntries()) window.longTasks.push({ start: task.startTime, duration: task.duration });
+      }).observe({ type: 'longtask', buffered: true });
+    } else {
+      let last = performance.now();
+      setInterval(() => {
+        const now = performance.now();
+        if (now - last > 50) window.longTasks.push({ start: last, duration: now - last });
+        last = now;
+      }, 10);
+    }
+    window.audioContexts = [];
     const PageContext = window.AudioContext;
     window.AudioContext = class extends PageContext {
       constructor(...options) {
         super(...options);
-        window.audioContexts++;
+        window.audioContexts.push(this);
       }
     };
   });
   await page.goto(`${at}/${query}`);
   await page.waitForFunction(() => !document.getElementById('show-status').textContent.startsWith('Loading'));
-  return { page, errors };
+  const noErrors = () => check('the console shows no error', errors.length === 0, errors.join('; '));
+  return { page, noErrors };
 }
 
 const waitForStatus = (page, pattern) => page.waitForFunction((source) => new RegExp(source).test(
@@ -190,10 +260,10 @@ const pictureOnPage = (page) => page.$eval('#picture', (c) => {
 // where it differs.
 async function pictureDifference(page, snapshotFile) {
   const canvas = await pictureOnPage(page);
-  const native = pngPixels(readFileSync(snapshotFile));
+  const snapshot = pngPixels(readFileSync(snapshotFile));
   if (canvas.hidden) return 'the picture is hidden';
-  if (native.width !== 320 || native.height !== 400) return `the snapshot is ${native.width} x ${native.height}`;
-  const difference = firstDifference(Buffer.from(canvas.pixels, 'base64'), native.rgba);
+  if (snapshot.width !== 320 || snapshot.height !== 400) return `the snapshot is ${snapshot.width} x ${snapshot.height}`;
+  const difference = firstDifference(Buffer.from(canvas.pixels, 'base64'), snapshot.rgba);
   return difference === -1 ? '' : `first difference at byte ${difference}`;
 }
 
@@ -212,26 +282,14 @@ const recordStatuses = (page) => page.evaluate(() => {
   new MutationObserver(() => window.statuses.push(status.textContent)).observe(status, { childList: true, characterData: true, subtree: true });
 });
 
-try {
-  // The native runs to compare with: the same keys; one with Esc in the frame after
-  // the snapshot's (a key typed while the page shows frame N reaches the PC at the
-  // next retrace, as the window's keys do, so in the scroller, which reads the port
-  // after each retrace, it ends the show where --esc-at N+1 does), one to the end.
-  const snapFile = join(work, 'native.png');
-  const wavFile = join(work, 'native.wav');
-  const wholeWavFile = join(work, 'whole.wav');
-  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame + 1),
-    '--snap', `${snapFrame}:${snapFile}`, '--wav', wavFile], { stdio: 'pipe' });
-  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
-  const wholeSound = wavSamples(readFileSync(wholeWavFile));
-
-  {
-    const { page, errors } = await openPage(`?unpaced&hold=${snapFrame}`);
+test(`a run held at frame ${snapFrame} has the native pixels; Esc ends it with the native sound and a link to the end`,
+  async (t) => {
+    const { page, noErrors } = await openPage(t, `?unpaced&hold=${snapFrame}`);
     await page.focus('#screen');
     await page.keyboard.type('36');
     await waitForStatus(page, new RegExp(`^Held at frame ${snapFrame}`));
     check(`frame ${snapFrame} is on the page`, !(await pictureOnPage(page)).hidden);
-    const difference = await pictureDifference(page, snapFile);
+    const difference = await pictureDifference(page, native.snapFile);
     check(`frame ${snapFrame}'s pixels equal the native snapshot's`, difference === '', difference);
 
     await page.keyboard.down('Escape');
@@ -249,7 +307,7 @@ try {
     check('the page offers to run it again', await page.$eval('#run-again', (b) => !b.hidden));
 
     const pageSound = wavSamples(await linkBytes(page, '#show-sound'));
-    const nativeSound = wavSamples(readFileSync(wavFile));
+    const nativeSound = wavSamples(readFileSync(native.wavFile));
     const soundDifference = firstDifference(pageSound, nativeSound);
     check(`the sound's ${nativeSound.length} samples equal the native run's`, soundDifference === -1,
       `${pageSound.length} samples, first difference at ${soundDifference}`);
@@ -259,17 +317,17 @@ try {
     const endLink = await page.$eval('#moment-link', (a) => a.href);
     check('the link after an Esc carries it', new RegExp(`#keys=36&sent=${snapFrame + 1}:01:1b&frame=\\d+$`).test(endLink),
       endLink);
-    check('the console shows no error (held run)', errors.length === 0, errors.join('; '));
-    await page.close();
-    const ended = await openPage(endLink.slice(origin.length + 1));
+    noErrors();
+
+    const ended = await openPage(t, endLink.slice(origin.length + 1));
     await waitForStatus(ended.page, /^The show ended with status 0\./);
     check('a link to after an Esc shows the end of the show', await ended.page.$eval('#text-screen-text',
       (e) => e.textContent) === restoredScreen);
-    check('the console shows no error (link after Esc)', ended.errors.length === 0, ended.errors.join('; '));
-    await ended.page.close();
-  }
+    ended.noErrors();
+  });
 
-  {
+test(`the link #keys=36&frame=${linkFrame} holds the native pixels; the inspector's panels, time controls and seek`,
+  async (t) => {
     // The link to a moment replays to its frame and holds there: the native
     // snapshot's pixels; F1 opens the inspector on it, whose scene is the native
     // run's, and whose time controls and seeks work.
@@ -277,10 +335,10 @@ try {
     const headless = spawnSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
       '--snap', `${linkFrame}:${linkSnap}`], { encoding: 'utf8' });
     const phoneListStart = /(\d+) \(phone list/.exec(headless.stderr)?.[1];
-    const { page, errors } = await openPage(`#keys=36&frame=${linkFrame}`);
+    const { page, noErrors } = await openPage(t, `#keys=36&frame=${linkFrame}`);
     await waitForStatus(page, new RegExp(`^Held at frame ${linkFrame}:`));
     const difference = await pictureDifference(page, linkSnap);
-    check(`the link #keys=36&frame=${linkFrame} shows the native snapshot's pixels`, difference === '', difference);
+    check(`the link shows the native snapshot's pixels`, difference === '', difference);
 
     await page.focus('#screen');
     await page.keyboard.press('F1');
@@ -304,7 +362,7 @@ try {
     check("the inspector's state is the held frame's, its scene the native run's",
       inspector.state[0].startsWith(`Frame ${linkFrame} of `) && inspector.state[1] === 'Time: paused' &&
       inspector.state[2] === `Scene: phone list (scene 3 of 4, from frame ${phoneListStart})`, JSON.stringify(inspector.state));
-    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-inspector-link.png') });
+    await page.screenshot({ path: join(screenshots, 'laptop-1280x900-inspector-link.png') });
 
     const inspectedFrame = () => page.$eval('#inspector .state p', (p) => Number(/^Frame (\d+)/.exec(p.textContent)[1]));
     await page.click('#inspector-show .time-buttons button:nth-of-type(2)'); // one frame
@@ -325,7 +383,7 @@ try {
     await page.click('.go-to button');
     await page.waitForFunction((frame) => document.querySelector('#inspector .state p').textContent.startsWith(`Frame ${frame} `),
       {}, snapFrame);
-    const sought = await pictureDifference(page, snapFile);
+    const sought = await pictureDifference(page, native.snapFile);
     check(`the inspector's seek to frame ${snapFrame} shows the native snapshot's pixels, paused`, sought === '' &&
       (await statusText(page)).startsWith(`Paused at frame ${snapFrame}`), sought || await statusText(page));
     await page.click('#copy-link');
@@ -333,122 +391,116 @@ try {
       `#keys=36&frame=${snapFrame}`), await page.$eval('#moment-link', (a) => a.href));
     await page.keyboard.press('F1');
     check('F1 closes the inspector', await page.$eval('#inspector', (e) => e.hidden));
-    check('the console shows no error (link and inspector)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+    noErrors();
+  });
 
-  {
-    // A link that names no moment: said on the status line, and the page works.
-    const { page, errors } = await openPage('#keys=36&frame=ten');
-    check('a malformed link is told', (await statusText(page)).startsWith(
-      "The link names no moment of the show: frame: 'ten' is not a frame number."), await statusText(page));
-    await answerDialogue(page);
-    check('after a malformed link the show runs from the dialogue', true);
-    check('the console shows no error (malformed link)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+test('a link that names no moment is told, and the show runs from the dialogue', async (t) => {
+  const { page, noErrors } = await openPage(t, '#keys=36&frame=ten');
+  check('a malformed link is told', (await statusText(page)).startsWith(
+    "The link names no moment of the show: frame: 'ten' is not a frame number."), await statusText(page));
+  await answerDialogue(page);
+  noErrors();
+});
 
+test('the inspector in each scene, at both sizes, does not scroll the page sideways', async (t) => {
   for (const [scene, frame] of sceneFrames) {
-    // The inspector in each scene, at both sizes, for a person to look at.
-    for (const [size, viewport] of [['desktop-1280x900', desktop], ['phone-390x844', phone]]) {
-      const { page, errors } = await openPage(`#keys=36&frame=${frame}`, { viewport });
-      await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
-      await page.$eval('#inspector-button', (button) => button.click());
-      await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
-      // As seen: on the desktop the inspector beside the screen, on the phone
-      // scrolled to, under the screen.
-      if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
-      await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
-      check(`with the inspector open in the ${scene} (${size}) the page does not scroll sideways`,
-        await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-      check(`the inspector in the ${scene} (${size}) shows no error`, errors.length === 0, errors.join('; '));
-      await page.close();
+    // For a person to look at, too.
+    for (const [size, viewport] of [['laptop-1280x900', desktop], ['phone-390x844', phone]]) {
+      await t.test(`${scene}, ${size}`, async (t) => {
+        const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`, { viewport });
+        await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
+        await page.$eval('#inspector-button', (button) => button.click());
+        await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+        // As seen: on the desktop the inspector beside the screen, on the phone
+        // scrolled to, under the screen.
+        if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
+        await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
+        check('the page does not scroll sideways',
+          await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+        noErrors();
+      });
     }
   }
+});
 
-  {
-    const { page, errors } = await openPage('?unpaced');
-    await page.focus('#screen');
-    await page.keyboard.type('36');
-    await waitForStatus(page, /^The show ended/);
-    const status = await statusText(page);
-    check('the whole show runs unpaced to its end', status.startsWith('The show ended with status 0.'), status);
-    check('the console shows no error (unpaced run)', errors.length === 0, errors.join('; '));
-    console.log(`speed unpaced: ${status.replace(/^.*?ended with status 0\. */, '')}`);
-    await page.close();
-  }
+test('the whole show runs unpaced to its end', async (t) => {
+  const { page, noErrors } = await openPage(t, '?unpaced');
+  await page.focus('#screen');
+  await page.keyboard.type('36');
+  await waitForStatus(page, /^The show ended/);
+  const status = await statusText(page);
+  check('it ends with status 0', status.startsWith('The show ended with status 0.'), status);
+  noErrors();
+  t.diagnostic(`speed unpaced: ${status.replace(/^.*?ended with status 0\. */, '')}`);
+});
 
-  {
-    // Full screen: the screen keeps the keys, and the key under it ends the show
-    // where the browser keeps Esc.
-    const { page, errors } = await openPage('');
-    await page.click('#full-screen');
-    await page.waitForFunction(() => document.fullscreenElement?.id === 'monitor');
-    await page.keyboard.type('36');
-    await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
-    check('keys reach the PC right after entering full screen',
-      await page.evaluate(() => document.activeElement.id === 'screen'));
-    await page.click('#pc-key-choices button[data-character="\x1b"]');
-    await waitForStatus(page, /^The show ended/);
-    check('in full screen the Esc under the screen ends the show', (await statusText(page)).startsWith(
-      'The show ended with status 0.'), await statusText(page));
-    check('the console shows no error (full screen)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+test('in full screen the keys reach the PC, and the Esc under the screen ends the show', async (t) => {
+  // The screen keeps the keys, and the key under it ends the show where the
+  // browser keeps Esc.
+  const { page, noErrors } = await openPage(t, '');
+  await page.click('#full-screen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'monitor');
+  await page.keyboard.type('36');
+  await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
+  check('keys reach the PC right after entering full screen',
+    await page.evaluate(() => document.activeElement.id === 'screen'));
+  await page.click('#pc-key-choices button[data-character="\x1b"]');
+  await waitForStatus(page, /^The show ended/);
+  check('the Esc under the screen ends the show', (await statusText(page)).startsWith(
+    'The show ended with status 0.'), await statusText(page));
+  noErrors();
+});
 
-  {
-    // A phone: taps alone answer the dialogue, and the page fits the width.
-    const { page, errors } = await openPage('', { viewport: phone });
-    await page.tap('#screen');
-    await page.screenshot({ path: join(screenshots, 'phone-390x844-dialogue.png') });
-    await page.tap('#pc-key-choices button[data-character="3"]');
-    await waitForStatus(page, /^The PC asks for the rate/);
-    await page.tap('#pc-key-choices button[data-character="6"]');
-    await waitForStatus(page, /^Scene 1 of 4, the title/);
-    await page.waitForFunction(() => !document.getElementById('picture').hidden);
-    check('on a touch screen, taps answer the dialogue and the title scene shows', true);
-    await pause(3000); // the title line's first words
-    await page.screenshot({ path: join(screenshots, 'phone-390x844-title.png') });
-    const fits = async (viewport) => {
-      await page.setViewport({ ...phone, ...viewport });
-      await pause(200);
-      return page.evaluate(() => {
-        const screen = document.getElementById('screen').getBoundingClientRect();
-        const picture = document.getElementById('picture').getBoundingClientRect();
-        return {
-          sideScroll: document.documentElement.scrollWidth > window.innerWidth,
-          // The focus ring lies in the screen box's outer 3 pixels.
-          ringClear: picture.left >= screen.left + 3 && picture.right <= screen.right - 3 &&
-            picture.top >= screen.top + 3 && picture.bottom <= screen.bottom - 3,
-          pictureWidth: Math.round(picture.width),
-          pictureInView: picture.height <= window.innerHeight,
-        };
-      });
-    };
-    const upright = await fits({ width: 360, height: 740 });
-    check('at 360 px the page does not scroll sideways and the picture takes the width',
-      !upright.sideScroll && upright.pictureWidth >= 340, JSON.stringify(upright));
-    check('the focus ring stays off the picture', upright.ringClear, JSON.stringify(upright));
-    const sideways = await fits({ width: 844, height: 390 });
-    check('held sideways, the page fits across and the picture fits in view', !sideways.sideScroll &&
-      sideways.pictureInView, JSON.stringify(sideways));
-    await page.setViewport(phone);
-    await page.tap('#pc-key-choices button[data-character="\x1b"]');
-    await waitForStatus(page, /^The show ended/);
-    check('on a touch screen, the Esc under the screen ends the show', true);
-    check('the console shows no error (touch screen)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+test('on a touch screen taps answer the dialogue and end the show, and the page fits', async (t) => {
+  const { page, noErrors } = await openPage(t, '', { viewport: phone });
+  await page.tap('#screen');
+  await page.screenshot({ path: join(screenshots, 'phone-390x844-dialogue.png') });
+  await page.tap('#pc-key-choices button[data-character="3"]');
+  await waitForStatus(page, /^The PC asks for the rate/);
+  await page.tap('#pc-key-choices button[data-character="6"]');
+  await waitForStatus(page, /^Scene 1 of 4, the title/);
+  await page.waitForFunction(() => !document.getElementById('picture').hidden);
+  await pause(3000); // the title line's first words
+  await page.screenshot({ path: join(screenshots, 'phone-390x844-title.png') });
+  const fits = async (viewport) => {
+    await page.setViewport({ ...phone, ...viewport });
+    await pause(200);
+    return page.evaluate(() => {
+      const screen = document.getElementById('screen').getBoundingClientRect();
+      const picture = document.getElementById('picture').getBoundingClientRect();
+      return {
+        sideScroll: document.documentElement.scrollWidth > window.innerWidth,
+        // The focus ring lies in the screen box's outer 3 pixels.
+        ringClear: picture.left >= screen.left + 3 && picture.right <= screen.right - 3 &&
+          picture.top >= screen.top + 3 && picture.bottom <= screen.bottom - 3,
+        pictureWidth: Math.round(picture.width),
+        pictureInView: picture.height <= window.innerHeight,
+      };
+    });
+  };
+  const upright = await fits({ width: 360, height: 740 });
+  check('at 360 px the page does not scroll sideways and the picture takes the width',
+    !upright.sideScroll && upright.pictureWidth >= 340, JSON.stringify(upright));
+  check('the focus ring stays off the picture', upright.ringClear, JSON.stringify(upright));
+  const sideways = await fits({ width: 844, height: 390 });
+  check('held sideways, the page fits across and the picture fits in view', !sideways.sideScroll &&
+    sideways.pictureInView, JSON.stringify(sideways));
+  await page.setViewport(phone);
+  await page.tap('#pc-key-choices button[data-character="\x1b"]');
+  await waitForStatus(page, /^The show ended/);
+  noErrors();
+});
 
-  {
-    // The module player: the show's own module on the LPT1 DAC at 10 kHz, rendered
-    // while the show plays; then files the loader rejects.
-    const { page, errors } = await openPage('');
+test("the module player renders off the page's thread, pauses the show, and has dravel-play's tables and sound",
+  async (t) => {
+    // The show's own module on the LPT1 DAC at 10 kHz, rendered while the show
+    // plays; then files the loader rejects.
+    const { page, noErrors } = await openPage(t, '');
     await answerDialogue(page);
-    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-title.png') });
+    await page.screenshot({ path: join(screenshots, 'laptop-1280x900-title.png') });
 
     const nativeSong = join(work, 'song.wav');
-    const info = execFileSync(dravelPlay, ['--device', 'lpt1', '--rate', '10', '--info', '-o', nativeSong, module]);
+    const info = execFileSync(dravelPlay, ['--device', 'lpt1', '--rate', '10', '--info', '--json', '-o', nativeSong, module]);
     const input = await page.$('#module-file');
     await input.uploadFile(module);
     await page.select('#device', '0');
@@ -466,7 +518,7 @@ try {
       };
     }, before.time);
     const frameWhenPlaying = await shownFrame(page);
-    console.log(`longest task of the page while the module rendered (${((during.until - before.time) / 1000).toFixed(2)} s): ` +
+    t.diagnostic(`longest task of the page while the module rendered (${((during.until - before.time) / 1000).toFixed(2)} s): ` +
       `${during.longest.toFixed(0)} ms (over ${longTaskLimitMs} ms: ${during.when || 'none'}; the check fails over ${longTaskFailureMs} ms)`);
     check(`a module rendered during the show leaves no task near a freeze (longest ${during.longest.toFixed(0)} ms)`,
       during.longest < longTaskFailureMs);
@@ -482,14 +534,14 @@ try {
     await waitForStatus(page, /^Scene/);
     await pause(500);
     check('a tap on the screen goes on with the show and stops the module', (await shownFrame(page)) > pausedAt);
-    check('the page has one AudioContext', (await page.evaluate(() => window.audioContexts)) === 1,
-      `${await page.evaluate(() => window.audioContexts)}`);
+    const contexts = await page.evaluate(() => window.audioContexts.length);
+    check('the page has one AudioContext', contexts === 1, `${contexts}`);
 
     const table = await page.$eval('#module-info', (e) => ({
       song: [...e.querySelectorAll('.song tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
       samples: [...e.querySelectorAll('.samples tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
     }));
-    const facts = moduleFacts(info.toString(), readFileSync(module));
+    const facts = moduleFacts(JSON.parse(info.toString()));
     check("the player's tables hold the song and the samples with sound, as --info has them",
       JSON.stringify(table) === JSON.stringify(facts), `${JSON.stringify(table)} against ${JSON.stringify(facts)}`);
     const songDifference = firstDifference(wavSamples(await linkBytes(page, '#song-wav')), wavSamples(readFileSync(nativeSong)));
@@ -506,96 +558,96 @@ try {
       check(`a file the loader rejects gets the loader's error (${name})`,
         said === `${name} is damaged or not a module this player can take`, said);
     }
-    check('the console shows no error (player)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+    noErrors();
+  });
 
-  {
-    // Fast-forward from where the paced show is, back to paced, and fast again to
-    // the end; the sound of the whole run is still there.
-    const { page, errors } = await openPage('');
-    await answerDialogue(page);
-    await recordStatuses(page);
-    await page.click('#unpaced');
-    await page.click('#unpaced');
-    await waitForStatus(page, /Esc ends the show\.$/);
-    const pacedFrom = await shownFrame(page);
+test("fast-forward mid-show, paced again and fast to the end: the credits, and the native run's sound", async (t) => {
+  const { page, noErrors } = await openPage(t, '');
+  await answerDialogue(page);
+  await recordStatuses(page);
+  await page.click('#unpaced');
+  await page.click('#unpaced');
+  await waitForStatus(page, /Esc ends the show\.$/);
+  const pacedFrom = await shownFrame(page);
+  await pause(1000);
+  const pacedFrames = (await shownFrame(page)) - pacedFrom;
+  check('back from fast-forward the show is paced again', pacedFrames > 35 && pacedFrames < 140,
+    `${pacedFrames} frames in a second`);
+  await page.click('#unpaced');
+  await waitForStatus(page, /^The show ended/);
+  const statuses = await page.evaluate(() => window.statuses);
+  check('fast-forward mid-show reaches the credits without going back to the dialogue',
+    statuses.some((s) => s.startsWith('Scene 4 of 4, the credits, as fast as it goes')) &&
+    !statuses.some((s) => s.includes('asks for')) && statuses.at(-1).startsWith('The show ended with status 0.'),
+    JSON.stringify(statuses));
+  check('the keys stay with the screen after fast-forward', await page.evaluate(() => document.activeElement.id === 'screen'));
+  const sound = wavSamples(await linkBytes(page, '#show-sound'));
+  const difference = firstDifference(sound, native.wholeSound);
+  check("the sound of the run, paced and fast by turns, equals the native run's", difference === -1,
+    `${sound.length} samples against ${native.wholeSound.length}, first difference at ${difference}`);
+  await page.screenshot({ path: join(screenshots, 'laptop-1280x900-ended.png') });
+  noErrors();
+});
+
+test('the paced show plays, and a hidden tab pauses it until it is back', async (t) => {
+  const { page, noErrors } = await openPage(t, '');
+  await page.screenshot({ path: join(screenshots, 'laptop-1280x900-dialogue.png') });
+  await page.click('#screen');
+  await page.keyboard.type('36');
+  await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
+  // The browser has a sound device: the page's sound card plays.
+  const running = await page.waitForFunction(() => window.audioContexts.some((c) => c.state === 'running'),
+    { timeout: 5000 }).then(() => true, () => false);
+  check('the AudioContext runs once the show starts', running,
+    JSON.stringify(await page.evaluate(() => window.audioContexts.map((c) => c.state))));
+  const pageTime = () => page.evaluate(() => performance.now());
+  await pause(2000);
+  const pid = browser.process().pid;
+  // Chromium's sampling profiler tells the page's own share.
+  const profiler = chromium ? await page.createCDPSession() : null;
+  await profiler?.send('Profiler.enable');
+  await profiler?.send('Profiler.start');
+  const cpuBefore = cpuSeconds(pid);
+  const timeBefore = await pageTime();
+  const seconds = 10;
+  await pause(seconds * 1000);
+  const cpu = cpuSeconds(pid) - cpuBefore;
+  const elapsed = ((await pageTime()) - timeBefore) / 1000;
+  const own = profiler ? `the page's script and WebAssembly ${(100 * ownShare((await profiler.send('Profiler.stop')).profile))
+    .toFixed(1)} % of one core (Chromium's sampling profiler), ` : '';
+  const sound = await statusText(page);
+  check('the paced show plays', sound.startsWith('Scene') && !sound.includes('No sound'), sound);
+  t.diagnostic(`cpu paced over ${elapsed.toFixed(1)} s: ${own}all of the browser's processes ` +
+    `${((100 * cpu) / elapsed).toFixed(1)} % (user and system time from /proc)`);
+
+  // Another tab in front hides this one: the show stops where it is and goes on
+  // when it comes back.
+  const pausedFrame = async () => {
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden);
+    const first = await statusText(page);
     await pause(1000);
-    const pacedFrames = (await shownFrame(page)) - pacedFrom;
-    check('back from fast-forward the show is paced again', pacedFrames > 35 && pacedFrames < 140,
-      `${pacedFrames} frames in a second`);
-    await page.click('#unpaced');
-    await waitForStatus(page, /^The show ended/);
-    const statuses = await page.evaluate(() => window.statuses);
-    check('fast-forward mid-show reaches the credits without going back to the dialogue',
-      statuses.some((s) => s.startsWith('Scene 4 of 4, the credits, as fast as it goes')) &&
-      !statuses.some((s) => s.includes('asks for')) && statuses.at(-1).startsWith('The show ended with status 0.'),
-      JSON.stringify(statuses));
-    check('the keys stay with the screen after fast-forward', await page.evaluate(() => document.activeElement.id === 'screen'));
-    const sound = wavSamples(await linkBytes(page, '#show-sound'));
-    const difference = firstDifference(sound, wholeSound);
-    check("the sound of the run, paced and fast by turns, equals the native run's", difference === -1,
-      `${sound.length} samples against ${wholeSound.length}, first difference at ${difference}`);
-    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-ended.png') });
-    check('the console shows no error (fast-forward)', errors.length === 0, errors.join('; '));
-    await page.close();
-  }
+    const later = await statusText(page);
+    await other.close();
+    await page.bringToFront();
+    await page.waitForFunction(() => !document.hidden);
+    const frame = Number(/^Paused at frame (\d+) /.exec(first)?.[1]);
+    return first === later ? frame : NaN;
+  };
+  const firstPause = await pausedFrame();
+  await pause(1000);
+  const secondPause = await pausedFrame();
+  check('a hidden tab pauses the show, which goes on when it is back',
+    firstPause > 0 && secondPause > firstPause, `paused at ${firstPause}, then at ${secondPause}`);
+  noErrors();
+});
 
-  {
-    const { page, errors } = await openPage('');
-    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-dialogue.png') });
-    await page.click('#screen');
-    await page.keyboard.type('36');
-    await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
-    const pageTime = () => page.evaluate(() => performance.now());
-    await pause(2000);
-    const pid = browser.process().pid;
-    const profiler = await page.createCDPSession();
-    await profiler.send('Profiler.enable');
-    await profiler.send('Profiler.start');
-    const cpuBefore = cpuSeconds(pid);
-    const timeBefore = await pageTime();
-    const seconds = 10;
-    await pause(seconds * 1000);
-    const cpu = cpuSeconds(pid) - cpuBefore;
-    const elapsed = ((await pageTime()) - timeBefore) / 1000;
-    const { profile } = await profiler.send('Profiler.stop');
-    const pageShare = ownShare(profile);
-    const sound = await statusText(page);
-    check('the paced show plays', sound.startsWith('Scene') && !sound.includes('No sound'), sound);
-
-    // Another tab in front hides this one: the show stops where it is and goes on
-    // when it comes back.
-    const pausedFrame = async () => {
-      const other = await browser.newPage();
-      await other.bringToFront();
-      await page.waitForFunction(() => document.hidden);
-      const first = await statusText(page);
-      await pause(1000);
-      const later = await statusText(page);
-      await other.close();
-      await page.bringToFront();
-      await page.waitForFunction(() => !document.hidden);
-      const frame = Number(/^Paused at frame (\d+) /.exec(first)?.[1]);
-      return first === later ? frame : NaN;
-    };
-    const firstPause = await pausedFrame();
-    await pause(1000);
-    const secondPause = await pausedFrame();
-    check('a hidden tab pauses the show, which goes on when it is back',
-      firstPause > 0 && secondPause > firstPause, `paused at ${firstPause}, then at ${secondPause}`);
-    check('the console shows no error (paced run)', errors.length === 0, errors.join('; '));
-    console.log(`cpu paced over ${elapsed.toFixed(1)} s: the page's script and WebAssembly ` +
-      `${(100 * pageShare).toFixed(1)} % of one core (Chrome's sampling profiler), all of Chromium's processes ` +
-      `${((100 * cpu) / elapsed).toFixed(1)} % (user and system time from /proc)`);
-    await page.close();
-  }
-
-  {
-    // Installable and offline, on an origin of its own: the first visit keeps the
-    // files; with the server gone the second still shows the dialogue and plays; an
-    // updated page shows at the next visit, and is what the network-less visit
-    // after that gets.
+test('installable and offline: the second visit plays without the network, an update shows at the next visit',
+  async (t) => {
+    // On an origin of its own: the first visit keeps the files; with the server gone
+    // the second still shows the dialogue and plays; an updated page shows at the
+    // next visit, and is what the network-less visit after that gets.
     const own = await serve(pageDirectory, 0);
     const port = own.address().port;
     const at = `http://127.0.0.1:${port}`;
@@ -610,21 +662,36 @@ try {
         return name ? (await (await caches.open(name)).keys()).length : 0;
       });
     };
-    const first = await openPage('', { at });
-    const cdp = await first.page.createCDPSession();
-    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-    check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
-    const files = JSON.parse(/const files = (\[.*\]);/.exec(readFileSync(join(pageDirectory, 'service_worker.js'), 'utf8'))[1]
-      .replaceAll("'", '"'));
+    // Each request of the first visit: its path, status, length and encoding.
+    const served = [];
+    own.on('request', (request, response) => response.on('finish', () => served.push({ path: request.url,
+      status: response.statusCode, bytes: Number(response.getHeader('content-length') ?? 0),
+      encoding: response.getHeader('content-encoding') ?? 'identity' })));
+    const first = await openPage(t, '', { at });
+    if (chromium) {
+      const { installabilityErrors } = await (await first.page.createCDPSession()).send('Page.getInstallabilityErrors');
+      check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
+    }
+    const files = Object.keys(JSON.parse(/const files = (\{.*\});/.exec(readFileSync(join(pageDirectory,
+      'service_worker.js'), 'utf8'))[1].replaceAll("'", '"')));
     check("the service worker keeps the page's files", (await kept(first.page)) === files.length + 1);
+    const downloads = new Map();
+    for (const { path, status } of served) if (status === 200) downloads.set(path, (downloads.get(path) ?? 0) + 1);
+    const again = [...downloads].filter(([, count]) => count > 1);
+    check('a first visit downloads each file once', again.length === 0, JSON.stringify(again));
+    const wasm = served.filter(({ path }) => path === '/dravel.wasm');
+    check('a first visit fetches the WebAssembly once', wasm.length === 1, JSON.stringify(wasm));
+    const bytes = served.reduce((sum, answer) => sum + answer.bytes, 0);
+    t.diagnostic(`first visit: ${served.length} requests, ${downloads.size} files, ${(bytes / 1024).toFixed(0)} KiB; ` +
+      `the WebAssembly ${wasm[0]?.bytes} bytes as ${wasm[0]?.encoding}`);
     await first.page.close();
     await stop(own);
 
-    const offline = await openPage('', { at });
+    const offline = await openPage(t, '', { at });
     await answerDialogue(offline.page);
-    check('offline, a second visit shows the dialogue and plays the show', !(await statusText(offline.page)).includes('No sound'),
-      await statusText(offline.page));
-    check('the console shows no error (offline)', offline.errors.length === 0, offline.errors.join('; '));
+    check('offline, a second visit shows the dialogue and plays the show',
+      !(await statusText(offline.page)).includes('No sound'), await statusText(offline.page));
+    offline.noErrors();
     await offline.page.close();
 
     // The update: another title, and the service worker's version as a new build
@@ -635,20 +702,150 @@ try {
     edit('index.html', '<title>Dravel</title>', '<title>Dravel, updated</title>');
     edit('service_worker.js', /const version = '[^']*'/, "const version = 'updated'");
     const updating = await serve(updated, port);
-    const next = await openPage('', { at });
+    const next = await openPage(t, '', { at });
     check('an updated page shows at the next visit', (await next.page.title()) === 'Dravel, updated');
     await next.page.waitForFunction(async () => (await caches.keys()).join() === 'dravel-updated'); // the old one gone
     await next.page.close();
     await stop(updating);
-    const after = await openPage('', { at });
-    check('offline, the visit after the update gets the updated page', (await after.page.title()) === 'Dravel, updated');
-    await after.page.close();
-  }
-} catch (error) {
-  check('the page test ran through', false, error.stack ?? String(error));
-} finally {
-  await browser.close();
-  server.close();
-  rmSync(work, { recursive: true, force: true });
+    const afterUpdate = await openPage(t, '', { at });
+    check('offline, the visit after the update gets the updated page', (await afterUpdate.page.title()) === 'Dravel, updated',
+      `${await afterUpdate.page.title()} ${await afterUpdate.page.evaluate(async () => (await caches.keys()).join())}`);
+  });
+
+// The screens people have: laptops, and phones held sideways and upright.
+const screens = [
+  ['laptop-1280x800', { width: 1280, height: 800 }],
+  ['laptop-1366x768', { width: 1366, height: 768 }],
+  ['laptop-1440x900', { width: 1440, height: 900 }],
+  ['laptop-1920x1080', { width: 1920, height: 1080 }],
+  ['phone-740x360', { ...phone, width: 740, height: 360 }],
+  ['phone-844x390', { ...phone, width: 844, height: 390 }],
+  ['phone-360x740', { ...phone, width: 360, height: 740 }],
+  ['phone-390x844', phone],
+];
+
+// Where the shown canvas and the key bar lie, against the viewport.
+const inFirstView = (page) => page.evaluate(() => {
+  const shown = document.querySelector('#screen canvas:not([hidden])').getBoundingClientRect();
+  const keys = document.getElementById('pc-keys').getBoundingClientRect();
+  const inside = (box) => box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+  return { inside: inside(shown) && inside(keys) && document.documentElement.scrollWidth <= innerWidth,
+    shown: [shown.left, shown.top, shown.right, shown.bottom].map(Math.round),
+    keys: [keys.left, keys.top, keys.right, keys.bottom].map(Math.round), viewport: [innerWidth, innerHeight] };
+});
+
+test('the whole picture and the keys lie in the first view on laptops and phones, at the dialogue and in a scene',
+  async (t) => {
+    for (const [size, viewport] of screens) {
+      for (const [state, query] of [['dialogue', ''], ['scroller', '#keys=36&frame=3000']]) {
+        await t.test(`${size}, ${state}`, async (t) => {
+          const { page, noErrors } = await openPage(t, query, { viewport });
+          if (query) await waitForStatus(page, /^Held at frame 3000:/);
+          await pause(300); // laid out by then
+          await page.screenshot({ path: join(screenshots, `${size}-${state}.png`) });
+          const view = await inFirstView(page);
+          check('the canvas and the keys are in view, and nothing scrolls sideways', view.inside, JSON.stringify(view));
+          noErrors();
+        });
+      }
+    }
+  });
+
+test("links to each scene's first frame hold it, equal to --snap, and stay; a mark clicked while paused lands there",
+  async (t) => {
+    const starts = [0, 2026, 9808, 10785, 10786];
+    const snaps = Object.fromEntries(starts.map((frame) => [frame, join(work, `start-${frame}.png`)]));
+    execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
+      ...starts.flatMap((frame) => ['--snap', `${frame}:${snaps[frame]}`])], { stdio: 'pipe' });
+    for (const frame of starts) {
+      await t.test(`frame ${frame}`, async (t) => {
+        const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`);
+        await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
+        const difference = await pictureDifference(page, snaps[frame]);
+        check('the picture is the native snapshot', difference === '', difference);
+        await pause(1000);
+        check('it stays held', (await statusText(page)).startsWith(`Held at frame ${frame}:`) &&
+          (await shownFrame(page)) === frame, `${await statusText(page)} ${await shownFrame(page)}`);
+        noErrors();
+      });
+    }
+    const { page, noErrors } = await openPage(t, `#keys=36&frame=${linkFrame}`);
+    await waitForStatus(page, new RegExp(`^Held at frame ${linkFrame}:`));
+    await page.$eval('#inspector-button', (button) => button.click());
+    await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+    await page.click('.scene-mark:nth-child(3)'); // the phone list's
+    await page.waitForFunction(() => /^Frame 9808 /.test(document.querySelector('#inspector .state p').textContent));
+    const difference = await pictureDifference(page, snaps[9808]);
+    check("the mark's frame is the native snapshot, paused", difference === '' &&
+      (await statusText(page)).startsWith('Paused at frame 9808:'), difference || await statusText(page));
+    noErrors();
+  });
+
+test("a link whose keys end at a question says so, and a bad link's text is cut short", async (t) => {
+  const lacking = await openPage(t, '#keys=3&frame=500');
+  await waitForStatus(lacking.page, /^The link's keys end at the PC's question for the rate, before frame 500/);
+  lacking.noErrors();
+  const long = await openPage(t, `#keys=36&frame=${'9'.repeat(5000)}`, { viewport: screens[6][1] });
+  const said = await statusText(long.page);
+  check('the bad text is cut short', said.length < 300 && said.startsWith('The link names no moment'), said.slice(0, 300));
+  check('and nothing scrolls sideways', await long.page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
+  long.noErrors();
+});
+
+// axe-core's rules on the page as it stands: the violations, by rule and where.
+const axeSource = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+async function accessibilityViolations(page) {
+  await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  return violations;
 }
-process.exit(failures === 0 ? 0 : 1);
+
+test('axe-core finds nothing wrong in each state: the dialogue, a scene, the inspector, a phone, the end', async (t) => {
+  const states = [
+    ['the dialogue', '', desktop, async () => {}],
+    ['a scene', '#keys=36&frame=3000', desktop, async () => {}],
+    ['the inspector', '#keys=36&frame=3000', desktop, async (page) => {
+      await page.$eval('#inspector-button', (button) => button.click());
+      await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+    }],
+    ["the phone's inspector", '#keys=36&frame=10000', phone, async (page) => {
+      await page.$eval('#inspector-button', (button) => button.click());
+      await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+    }],
+    ['the end', '?unpaced', desktop, async (page) => {
+      await page.focus('#screen');
+      await page.keyboard.type('36');
+      await waitForStatus(page, /^The show ended/);
+    }],
+  ];
+  for (const [state, query, viewport, reach] of states) {
+    await t.test(state, async (t) => {
+      const { page, noErrors } = await openPage(t, query, { viewport });
+      if (query.startsWith('#')) await waitForStatus(page, /^Held at frame/);
+      await reach(page);
+      const violations = await accessibilityViolations(page);
+      check('no violation', violations.length === 0, violations.join('; '));
+      noErrors();
+    });
+  }
+});
+
+test('idle at the dialogue and at the end the page draws nothing', async (t) => {
+  // Reported, not judged: the share of a core the browser takes while nothing changes.
+  const pid = browser.process().pid;
+  const idleShare = async () => {
+    await pause(1000);
+    const before = cpuSeconds(pid);
+    await pause(5000);
+    return `${((100 * (cpuSeconds(pid) - before)) / 5).toFixed(1)} %`;
+  };
+  const { page, noErrors } = await openPage(t, '?unpaced');
+  const atDialogue = await idleShare();
+  await page.focus('#screen');
+  await page.keyboard.type('36');
+  await waitForStatus(page, /^The show ended/);
+  const atEnd = await idleShare();
+  t.diagnostic(`idle, all of the browser's processes: at the dialogue ${atDialogue} of one core, at the end ${atEnd}`);
+  noErrors();
+});

@@ -72,6 +72,7 @@ void take_snapshot(const Machine& pc, std::uint64_t frame, const PlayingRow& pla
   for (std::uint8_t i = 0; i < s.sequencer.size(); ++i) s.sequencer[i] = vga.sequencer(i);
   for (std::uint8_t i = 0; i < s.crtc.size(); ++i) s.crtc[i] = vga.crtc(i);
   for (int i = 0; i < 256; ++i) s.dac[i] = vga.dac(std::uint8_t(i));
+  s.dac_frame_before = vga.dac_at_previous_retrace();
   s.latched_start = vga.latched_start_address();
   for (int plane = 0; plane < 4; ++plane) {
     std::uint8_t* out = &s.planes[plane * Vga::plane_size];

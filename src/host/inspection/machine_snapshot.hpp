@@ -31,7 +31,8 @@ struct MachineSnapshot {
   std::array<std::uint8_t, 5> sequencer{};
   std::array<std::uint8_t, 0x19> crtc{};
   std::array<Vga::DacEntry, 256> dac{};
-  std::uint16_t latched_start = 0;  // the start address this frame was scanned from
+  std::array<Vga::DacEntry, 256> dac_frame_before{};  // as the retrace before this one found it
+  std::uint16_t latched_start = 0;                    // the start address this frame was scanned from
   std::vector<std::uint8_t> planes = std::vector<std::uint8_t>(4 * Vga::plane_size);  // plane p at p * 64 KiB
 
   // Timer and interrupt controller; the cards as configured.

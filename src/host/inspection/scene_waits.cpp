@@ -22,8 +22,11 @@ std::string scene_wait(std::size_t scene, std::size_t scenes_begun, const Player
   if (scenes_begun == 0) return "the program sets up: the dialogue, then the data files";
   switch (scene) {
     case 0:
-      return "the next title line comes when the note count is " + number(title_next_line_count) + ": now " +
-             number(count) + " (after the last line, the fade of 302 frames)";
+      // The scene sets the count back to 0 in the frame it reaches 1, so it reads 0
+      // all the while lines come and go.
+      return "each note counted brings the next title line (the count reaches " + number(title_next_line_count) +
+             " and the scene sets it back to 0: now " + number(count) +
+             "); after the last line, the fade of 302 frames";
     case 1: return "the scroller ends when the note count is " + number(scroller_end_count) + ": now " + number(count);
     case 2:
       return "once shown, the list stays until the note count's low byte is " + number(phone_list_end_count) +

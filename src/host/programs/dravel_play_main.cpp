@@ -21,6 +21,7 @@
 #endif
 
 #include "host/capture/wav_file.hpp"
+#include "host/programs/module_info.hpp"
 #include "host/programs/play_options.hpp"
 #include "host/programs/standard_descriptors.hpp"
 #include "host/runs/exit_status.hpp"
@@ -50,16 +51,6 @@ std::string open_problem(const std::string& file) {
   return directory ? std::strerror(EISDIR) : "";
 }
 
-void print_info(const PlayerData& player) {
-  std::printf("song_length %u\n", player.module_header[header_song_length]);
-  std::printf("restart_position %u\n", player.module_header[header_restart_position]);
-  std::printf("pattern_count %u\n", player.pattern_count);
-  const SampleTable& s = player.samples;
-  for (std::size_t i = 0; i < s.length.size(); ++i)
-    std::printf("sample %zu length %u loop_start %u loop_end %u volume %u\n", i + 1, s.length[i], s.loop_start[i],
-                s.loop_end[i], s.default_volume[i]);
-}
-
 // Plays the song in chunks of virtual time, handing each chunk's sound to `take`
 // (false: stop with an error already reported). Without --seconds the song plays
 // until it first goes back to an earlier row; a stop signal ends it sooner, with
@@ -83,6 +74,23 @@ int play_song(ModulePlayback& playback, const PlayOptions& options, const StopSi
     position = now;
   }
   return 0;
+}
+
+// How long the song plays once through, on a machine of its own: nothing when it
+// does not go back within the longest song.
+std::optional<Ticks> once_through(const PlayOptions& options, const StopSignals& signals) {
+  ModulePlayback playback(options.file, options.output, options.rate_khz);
+  PlayOptions whole_song = options;
+  whole_song.length.reset();
+  std::size_t samples = 0;
+  if (playback.load() != 0 || play_song(playback, whole_song, signals, [&](const std::vector<std::int16_t>& pcm) {
+                                samples += pcm.size();
+                                return true;
+                              }) != 0)
+    return std::nullopt;
+  const Ticks played = Ticks{samples} * ticks_per_second / AudioPath::rate_hz;
+  if (played >= Ticks{longest_song_seconds} * ticks_per_second) return std::nullopt;
+  return played;
 }
 
 // Into the WAV file, which a stop signal still finishes whole.
@@ -152,7 +160,9 @@ int main(int argc, char** argv) {
     default: return fail(options.file + " is damaged or not a module this player can take");
   }
   if (options.info) {
-    print_info(playback.player());
+    const std::string info = options.json ? module_info_json(playback.player())
+                                          : module_info_text(playback.player(), once_through(options, signals));
+    std::fputs(info.c_str(), stdout);
     if (options.wav.empty()) return 0;
   }
   return options.wav.empty() ? play_live(playback, options, signals) : play_to_wav(playback, options, signals);

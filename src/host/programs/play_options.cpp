@@ -37,6 +37,7 @@ constexpr OptionRule<PlayCommandLine> option_rules[] = {
      [](PlayCommandLine& c, std::string_view) { c.action = PlayCommandLine::Action::help; }},
     {{.name = "version"}, [](PlayCommandLine& c, std::string_view) { c.action = PlayCommandLine::Action::version; }},
     {{.name = "info"}, [](PlayCommandLine& c, std::string_view) { c.options.info = true; }},
+    {{.name = "json"}, [](PlayCommandLine& c, std::string_view) { c.options.json = true; }},
     {{.name = "device", .takes_value = true},
      [](PlayCommandLine& c, std::string_view v) {
        auto output = sound_output_named(v);
@@ -84,6 +85,7 @@ PlayCommandLine parse_play_command_line(std::span<const std::string_view> argume
   if (parsed.operands.size() > 1) return error("one module file at a time");
 
   PlayOptions& options = command_line.options;
+  if (options.json && !options.info) return error("--json goes with --info");
   options.file = parsed.operands.front();
   const bool speaker = options.output == SoundOutput::speaker;
   if (options.rate_khz == 0) options.rate_khz = speaker ? pc_speaker_rate_khz : default_rate_khz;
@@ -132,8 +134,11 @@ through the sound card, or into a WAV file.
                                  writes it to standard output
   --seconds N                    length to play, e.g. 30 or 174.58688 (default:
                                  the song once through, until it jumps back)
-  --info                         print what the loader made of the file (and
-                                 play nothing unless -o is given)
+  --info                         print what the loader made of the file: the
+                                 song and the samples that hold sound (and play
+                                 nothing unless -o is given)
+  --json                         with --info: the loader's whole table as JSON,
+                                 every sample slot included
   -h, --help                     show this help and exit
   --version                      show the version and exit
 

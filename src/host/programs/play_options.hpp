@@ -19,6 +19,7 @@ struct PlayOptions {
   std::string wav;              // empty: play live (unless only --info is asked for)
   std::optional<Ticks> length;  // empty: the song once through
   bool info = false;
+  bool json = false;  // --info as JSON
 };
 
 struct PlayCommandLine {

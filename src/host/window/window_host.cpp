@@ -72,7 +72,6 @@ void WindowHost::retrace(std::uint64_t, Machine& pc) {
     return;
   }
   std::vector<KeyEvent> keys;
-  std::vector<std::string> notes;
   {
     std::lock_guard lock(mutex_);
     if (stop_requested_) {
@@ -80,9 +79,8 @@ void WindowHost::retrace(std::uint64_t, Machine& pc) {
       return;
     }
     keys.swap(keys_);
-    notes.swap(notes_);
   }
-  for (const std::string& note : notes) console_.note(note);
+  pass_on_notes();
   for (const KeyEvent& e : keys) {
     if (e.pressed) {
       pc.press_key(e.key, pc.now());
@@ -100,7 +98,20 @@ void WindowHost::live_retrace(std::uint64_t frame_number, Machine& pc, const Rep
   const bool paused = time_.paused();
   if (feed_.offer(frame_number, pc, run, paused) && (paused || !frame_sent_)) wake_main_thread();
   frame_sent_ = false;
-  time_.at_retrace([this] { return stopping(); });
+  // While paused, what the window has to say (a screenshot saved) is said at once.
+  time_.at_retrace([this] {
+    pass_on_notes();
+    return stopping();
+  });
+}
+
+void WindowHost::pass_on_notes() {
+  std::vector<std::string> notes;
+  {
+    std::lock_guard lock(mutex_);
+    notes.swap(notes_);
+  }
+  for (const std::string& note : notes) console_.note(note);
 }
 
 void WindowHost::pace(Machine& pc) {

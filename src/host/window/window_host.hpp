@@ -30,7 +30,7 @@ union SDL_Event;
 
 namespace dravel {
 
-class Inspector;
+class WindowInspector;
 
 struct WindowSettings {
   bool integer_scale = false;
@@ -43,8 +43,8 @@ struct WindowSettings {
 // rate, so 70 Hz content on a 60 Hz display drops a frame now and then and the
 // emulation never waits for the display. Keys in the window reach the keyboard
 // port as scan codes. Closing the window ends the run with status 0, along the
-// program's stop order. F1 opens the inspector beside the picture, built with
-// DRAVEL_INSPECTOR.
+// program's stop order. F1 opens the inspector beside the picture, where the build
+// has one (window_inspector.hpp).
 class WindowHost : public Host {
  public:
   // SDL's video, which the host needs for its whole life: made first, so that a
@@ -117,6 +117,7 @@ class WindowHost : public Host {
   // The emulation thread.
   void pace(Machine& pc);
   void pace_by_clock(Machine& pc, int slowdown);
+  void pass_on_notes();
   bool stopping() const { return stop_requested_ || console_.stop_pending(); }
 
   WindowSettings settings_;
@@ -125,9 +126,7 @@ class WindowHost : public Host {
   AudioOutput audio_;
   TimeControl time_;
   InspectorFeed feed_;
-#ifdef DRAVEL_INSPECTOR
-  std::unique_ptr<Inspector> inspector_;  // SDL's thread, with the window
-#endif
+  std::unique_ptr<WindowInspector> inspector_;  // SDL's thread, with the window
   std::uint32_t wake_event_ = 0;
 
   SDL_Window* window_ = nullptr;

@@ -18,8 +18,14 @@ WindowRect place_with_column(const WindowRect& window, int column, int column_he
   placed.width = std::min(window.width + column, right - left);
   placed.height = std::min(std::max(window.height, column_height), bottom - top);
   placed.x = clamp_into(window.x, placed.width, left, right);
-  placed.y = clamp_into(window.y, placed.height, top, bottom);
+  // Taller by half above and half below, so that the picture, centred, stays put.
+  placed.y = clamp_into(window.y - (placed.height - window.height) / 2, placed.height, top, bottom);
   return placed;
+}
+
+bool column_fits(int column, const WindowRect& usable, const WindowFrame& frame) {
+  constexpr int smallest_picture_width = 320;
+  return column + smallest_picture_width <= usable.width - frame.left - frame.right;
 }
 
 }  // namespace dravel

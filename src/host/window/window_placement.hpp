@@ -15,11 +15,16 @@ struct WindowFrame {
 
 // Where the window goes when a column `column` wide, which would be `column_height`
 // tall, opens at its right: the window widens by the column and grows to that
-// height, staying where it is as far as the display's usable area allows and
-// moving back into it where it would leave it. Where even that area is too
-// narrow or too low, the window takes all of it, and the picture, which gets what
-// the column leaves, shrinks.
+// height, as much above as below, so that the picture centred beside the column
+// stays where it was as far as the display's usable area allows, and moves back
+// into it where it would leave it. Where even that area is too narrow or too low,
+// the window takes all of it, and the picture, which gets what the column leaves,
+// shrinks.
 WindowRect place_with_column(const WindowRect& window, int column, int column_height, const WindowRect& usable,
                              const WindowFrame& frame);
+
+// Whether a column `column` wide leaves room beside it for the smallest useful
+// picture, 320 x 240, in the display's usable area.
+bool column_fits(int column, const WindowRect& usable, const WindowFrame& frame);
 
 }  // namespace dravel

@@ -22,10 +22,8 @@
 #include "host/window/scan_lines.hpp"
 #include "host/window/sdl_key_map.hpp"
 #include "host/window/window_host.hpp"
+#include "host/window/window_inspector.hpp"
 #include "platform/audio_path.hpp"
-#ifdef DRAVEL_INSPECTOR
-#include "host/window/inspector/inspector.hpp"
-#endif
 
 namespace dravel {
 namespace {
@@ -160,9 +158,11 @@ WindowHost::Display::Display() {
   // The stop signals are ours: Ctrl-C must end the run along its stop order.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    // No desktop: only the console's own display could still show the window.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+  if (!driver_chosen && !std::getenv("WAYLAND_DISPLAY")) {
+    // No desktop: only the console's own display could still show the window. An
+    // X display alone: X only, or a display that does not answer would be tried
+    // as a Wayland one too, which prints its own complaint.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") ? "x11" : "KMSDRM");
   }
   std::string problem;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -173,8 +173,12 @@ WindowHost::Display::Display() {
     problem = "no desktop to show a window on";
     SDL_Quit();
   }
+  // The toolkit's own words name its drivers, which mean nothing to the user.
   if (!problem.empty()) {
-    throw std::runtime_error("no display to open a window on (" + problem + "); use --headless to run without one");
+    const char* display = std::getenv("DISPLAY");
+    throw std::runtime_error(display ? "cannot open the display \"" + std::string(display) +
+                                           "\": set DISPLAY to a running desktop's or use --headless"
+                                     : "no display: set DISPLAY or use --headless");
   }
   handle_display_failures();
 }
@@ -292,12 +296,7 @@ bool WindowHost::open_window() {
   int height = settings_.integer_scale ? (columns - 1) * Frame::height : width * aspect_height / aspect_width;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-#ifdef DRAVEL_INSPECTOR
-  const char* title = "Dravel (F1: inspector)";
-#else
-  const char* title = "Dravel";
-#endif
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  window_ = SDL_CreateWindow(window_title(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, Frame::width, Frame::width * aspect_height / aspect_width);
 
@@ -333,18 +332,14 @@ bool WindowHost::open_window() {
   }
   refresh_period_ =
       std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / refresh_hz;
-#ifdef DRAVEL_INSPECTOR
-  inspector_ = std::make_unique<Inspector>(window_, renderer_, feed_, time_);
-#endif
+  inspector_ = make_inspector(window_, renderer_, feed_, time_);
   redraw_ = true;
   render();
   return true;
 }
 
 void WindowHost::close_window() {
-#ifdef DRAVEL_INSPECTOR
   inspector_.reset();
-#endif
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -354,12 +349,10 @@ void WindowHost::close_window() {
 }
 
 void WindowHost::handle_event(const SDL_Event& event) {
-#ifdef DRAVEL_INSPECTOR
   if (inspector_ && inspector_->handle_event(event)) {
     redraw_ = true;
     return;
   }
-#endif
   switch (event.type) {
     case SDL_QUIT: request_stop(window_closed_status, ""); return;
     case SDL_WINDOWEVENT:
@@ -382,6 +375,11 @@ void WindowHost::handle_event(const SDL_Event& event) {
         return;
       }
       if (key.repeat) return;
+      if (key.keysym.scancode == SDL_SCANCODE_ESCAPE && time_.paused()) {
+        // The paused PC reads no key: Esc ends the show now, as closing the window does.
+        if (pressed) request_stop(window_closed_status, "");
+        return;
+      }
       if (auto stroke = key_for_event(key)) {
         std::lock_guard lock(mutex_);
         keys_.push_back(KeyEvent{*stroke, pressed});
@@ -398,9 +396,7 @@ void WindowHost::handle_event(const SDL_Event& event) {
 // frame (each a round trip through the display server). Once a present finds no
 // new frame, the next frame sent wakes it.
 bool WindowHost::something_to_show() {
-#ifdef DRAVEL_INSPECTOR
   if (inspector_ && inspector_->wants_redraw()) return true;
-#endif
   std::lock_guard lock(mutex_);
   wake_for_frame_ = !latest_fresh_ && !frames_coming_;
   return !wake_for_frame_;
@@ -421,21 +417,14 @@ void WindowHost::render() {
   }
   int column = 0;  // the inspector's, at the right
   frames_coming_ = fresh;
-#ifdef DRAVEL_INSPECTOR
   if (!fresh && !redraw_ && !(inspector_ && inspector_->wants_redraw())) return;
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   if (inspector_) column = inspector_->column_width(width);
-#else
-  if (!fresh && !redraw_) return;
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-#endif
   redraw_ = false;
-  PictureArea p = picture_area(width - column, height, settings_.integer_scale);
-  // Beside the column the picture sits at the top: the window grows down for the
-  // column, and the picture stays where it was.
-  if (column > 0) p.y = 0;
+  // Centred in what the column leaves: the window grows for the column as much up
+  // as down, so the picture stays where it was.
+  const PictureArea p = picture_area(width - column, height, settings_.integer_scale);
   SDL_Rect area{p.x, p.y, p.width, p.height};
   if (shown_->graphics && fit_texture(area.w, area.h)) {
     upload_stale_lines();
@@ -445,9 +434,7 @@ void WindowHost::render() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-#ifdef DRAVEL_INSPECTOR
   if (inspector_) inspector_->render(width, height, column);
-#endif
   SDL_RenderPresent(renderer_);  // with vsync: waits for the display's next refresh
   if (!vsync_) {
     // On the display's beat; after a pause in the frames, a new beat from now.

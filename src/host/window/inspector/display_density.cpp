@@ -35,8 +35,22 @@ float xft_dots_per_inch(SDL_Window* window) {
   }
   return 0;
 }
+
+// The X screen's size as the server reports it (a virtual display's -dpi, say),
+// where the outputs report none; 0 without one.
+float x_screen_dots_per_inch(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  Display* display = info.info.x11.display;
+  const int screen = DefaultScreen(display);
+  const int millimetres = DisplayWidthMM(display, screen);
+  constexpr float millimetres_per_inch = 25.4f;
+  return millimetres > 0 ? float(DisplayWidth(display, screen)) * millimetres_per_inch / float(millimetres) : 0;
+}
 #else
 float xft_dots_per_inch(SDL_Window*) { return 0; }
+float x_screen_dots_per_inch(SDL_Window*) { return 0; }
 #endif
 
 }  // namespace
@@ -47,6 +61,7 @@ float display_dots_per_inch(SDL_Window* window, float pixels_per_unit) {
   const int display = SDL_GetWindowDisplayIndex(window);
   if (display >= 0 && SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) == 0 && diagonal > 0)
     return diagonal / pixels_per_unit;
+  if (const float screen = x_screen_dots_per_inch(window); screen > 0) return screen / pixels_per_unit;
   return plain_dots_per_inch;
 }
 

@@ -74,16 +74,12 @@ void DisplayPanel::draw(const MachineSnapshot& s, float scale) {
     register_table("attribute", attribute_registers(s));
 }
 
-// Sixteen rows of sixteen; an entry the program wrote since the snapshot before
-// is outlined, so a fade shows where it is.
+// Sixteen rows of sixteen; an entry the program changed since the frame before is
+// outlined, so a fade shows where it is (after a seek too: the machine replayed
+// to the frame went through the one before).
 void DisplayPanel::draw_palette(const MachineSnapshot& s) {
-  if (s.frame != dac_frame_) {
-    previous_dac_ = dac_frame_ == ~0ull ? s.dac : shown_dac_;
-    shown_dac_ = s.dac;
-    dac_frame_ = s.frame;
-  }
   ImGui::TextUnformatted("DAC");
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Outlined: written since the last snapshot");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Outlined: changed since the frame before");
   const float swatch = swatch_pixels * scale_;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("dac", ImVec2(16 * swatch, 16 * swatch));
@@ -92,7 +88,7 @@ void DisplayPanel::draw_palette(const MachineSnapshot& s) {
     const ImVec2 a(origin.x + (i % 16) * swatch, origin.y + (i / 16) * swatch);
     const ImVec2 b(a.x + swatch - 1, a.y + swatch - 1);
     draw->AddRectFilled(a, b, imgui_colour(s.dac[i]));
-    if (s.dac[i] != previous_dac_[i]) draw->AddRect(a, b, IM_COL32(255, 255, 255, 255));
+    if (s.dac[i] != s.dac_frame_before[i]) draw->AddRect(a, b, IM_COL32(255, 255, 255, 255));
   }
   if (ImGui::IsItemHovered()) {
     const ImVec2 mouse = ImGui::GetIO().MousePos;
@@ -131,9 +127,12 @@ void DisplayPanel::draw_memory(const MachineSnapshot& s) {
   // Both scanned views put CRTC address a at line a / (2 x Offset): 80 a line.
   const CrtcScan scan = crtc_scan(s);
   const bool marks = view_ == MemoryView::chain4 || view_ == MemoryView::planes_as_scanned;
+  const bool split = marks && scan.line_step > 0 && scan.lines_from_zero() > 0;
   ImGui::TextColored(ImVec4(1, 0.85f, 0.2f, 1), "from the start address %04Xh", s.latched_start);
-  ImGui::SameLine();
-  ImGui::TextColored(ImVec4(0.3f, 0.9f, 1, 1), " below the split");
+  if (split) {
+    ImGui::SameLine();
+    ImGui::TextColored(ImVec4(0.3f, 0.9f, 1, 1), " below the split");
+  }
   ImGui::BeginChild("memory", ImVec2(shown_width, 240 * k), true);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float rows = float(image_rows_);
@@ -158,12 +157,20 @@ void DisplayPanel::draw_memory(const MachineSnapshot& s) {
       draw->AddRect(ImVec2(x0, y0), ImVec2(right, y0 + height), colour, 0, 0, 2 * k);
       if (x0 > origin.x) draw->AddRect(ImVec2(origin.x, y0 + k), ImVec2(x0, y0 + k + height), colour, 0, 0, 2 * k);
     };
-    if (scan.lines_from_zero() > 0) band(0, scan.lines_from_zero(), IM_COL32(80, 230, 255, 255));
+    if (split) band(0, scan.lines_from_zero(), IM_COL32(80, 230, 255, 255));
     band(s.latched_start, scan.lines_from_start(), IM_COL32(255, 215, 50, 255));
     const float x = origin.x + k * 4.f * float(s.latched_start % scan.line_step);
     const float y = origin.y + k * float(s.latched_start / scan.line_step);
     draw->AddTriangleFilled(ImVec2(x, y), ImVec2(x + 7 * k, y - 5 * k), ImVec2(x + 7 * k, y + 5 * k),
                             IM_COL32(255, 215, 50, 255));
+    // A new start address out of view is scrolled to, so the band the CRTC shows
+    // (the scroller's, far down the planes) is there to see.
+    if (s.latched_start != followed_start_) {
+      followed_start_ = s.latched_start;
+      const float top = y - origin.y, bottom = top + k * float(scan.lines_from_start());
+      const float scroll = ImGui::GetScrollY(), shown = ImGui::GetWindowHeight();
+      if (top < scroll || bottom > scroll + shown) ImGui::SetScrollY(std::max(0.f, top - 8 * k));
+    }
   }
   ImGui::EndChild();
 }

@@ -15,7 +15,7 @@ namespace dravel {
 struct MachineSnapshot;
 
 // The VGA as the inspector shows it: the DAC's 256 entries as swatches (those
-// written since the last snapshot outlined), display memory as an image (the
+// changed since the frame before outlined), display memory as an image (the
 // chain-4 window, the four planes as the CRTC scans them unchained, or one plane)
 // with the visible window, the start address and the split marked, the decoded
 // fields and every register by name.
@@ -43,9 +43,7 @@ class DisplayPanel {
   bool view_chosen_ = false;  // until then it follows the mode
   std::uint64_t image_frame_ = ~0ull;
   MemoryView image_view_ = MemoryView::chain4;
-  std::array<Vga::DacEntry, 256> previous_dac_{};
-  std::array<Vga::DacEntry, 256> shown_dac_{};
-  std::uint64_t dac_frame_ = ~0ull;
+  std::uint16_t followed_start_ = 0;  // the start address the memory's view was last scrolled for
 };
 
 }  // namespace dravel

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/inspection/inspector_feed.hpp"
@@ -132,7 +133,7 @@ bool Inspector::handle_event(const SDL_Event& event) {
   }
   if (!open_) return false;
   if (const std::optional<int> steps = text_size_steps(event)) {
-    if (event.type == SDL_KEYDOWN) set_text_scale(*steps == 0 ? density_scale_ : zoomed_scale(text_scale_, *steps));
+    if (event.type == SDL_KEYDOWN) change_text_size(*steps);
     return true;
   }
   ImGui_ImplSDL2_ProcessEvent(&event);
@@ -157,37 +158,74 @@ void Inspector::toggle() {
   feed_.set_wanted(open_);
   frames_to_settle_ = settle_frames;
   if (open_) {
-    make_room(0);
+    text_scale_ = fitting_scale(text_scale_);
+    make_room();
   } else {
     give_back_room();
   }
 }
 
-void Inspector::set_text_scale(float scale) {
-  const int column_before = column_window_width();
+// One size up or down (`steps` 1 or -1), or back to the display's (0); never to
+// one whose column would leave no room for the picture.
+void Inspector::change_text_size(int steps) {
+  const float scale = steps == 0 ? fitting_scale(density_scale_) : zoomed_scale(text_scale_, steps);
+  largest_refused_ = steps > 0 && scale > text_scale_ && !fits(scale);
+  if (largest_refused_ || scale == text_scale_) return;
   text_scale_ = scale;
   frames_to_settle_ = settle_frames;
-  if (room_made_) make_room(column_before);
+  if (room_made_) make_room();
 }
 
-int Inspector::column_window_width() const { return int(std::lround(column_base_width * text_scale_)); }
+int Inspector::column_window_width(float scale) const { return int(std::lround(column_base_width * scale)); }
+int Inspector::column_window_width() const { return column_window_width(text_scale_); }
 
-// The window widens by the column (beyond the `column_before` it already holds)
-// within the display's usable area.
-void Inspector::make_room(int column_before) {
-  if (window_is_fixed(window_)) return;
-  WindowRect window = window_rect(window_);
-  if (!room_made_) before_column_ = window;
-  window.width -= column_before;
-  WindowRect usable = unbounded;
+WindowRect Inspector::usable_area() const {
   SDL_Rect bounds{};
   const int display = SDL_GetWindowDisplayIndex(window_);
   if (display >= 0 && SDL_GetDisplayUsableBounds(display, &bounds) == 0)
-    usable = {bounds.x, bounds.y, bounds.w, bounds.h};
+    return {bounds.x, bounds.y, bounds.w, bounds.h};
+  return unbounded;
+}
+
+WindowFrame Inspector::window_frame() const {
   WindowFrame frame;
   if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+  return frame;
+}
+
+bool Inspector::fits(float scale) const {
+  return column_fits(column_window_width(scale), usable_area(), window_frame());
+}
+
+// `scale`, or the largest size below it that fits (the smallest, if none does).
+float Inspector::fitting_scale(float scale) const {
+  while (!fits(scale)) {
+    const float smaller = zoomed_scale(scale, -1);
+    if (smaller == scale) break;
+    scale = smaller;
+  }
+  return scale;
+}
+
+// The window widens by the column within the display's usable area. Its place and
+// size with the column follow from the window's without it and the text's size
+// alone, so that any way back to a size gives that size's window.
+void Inspector::make_room() {
+  if (window_is_fixed(window_)) return;
+  const WindowRect window = window_rect(window_);
+  if (!room_made_) {
+    before_column_ = window;
+  } else if (window.width != with_column_.width || window.height != with_column_.height) {
+    // Resized since: the window without the column is what is left of it.
+    before_column_ = {window.x, window.y, std::max(window.width - column_window_width(shown_scale_), 1), window.height};
+  } else {
+    // Moved since: the window without the column moves with it.
+    before_column_.x += window.x - with_column_.x;
+    before_column_.y += window.y - with_column_.y;
+  }
   const int column_height = int(std::lround(column_base_height * text_scale_));
-  with_column_ = place_with_column(window, column_window_width(), column_height, usable, frame);
+  with_column_ = place_with_column(before_column_, column_window_width(), column_height, usable_area(), window_frame());
+  shown_scale_ = text_scale_;
   move_window(window_, with_column_);
   room_made_ = true;
 }
@@ -202,7 +240,7 @@ void Inspector::give_back_room() {
   if (window == with_column_) {
     move_window(window_, before_column_);
   } else {
-    SDL_SetWindowSize(window_, std::max(window.width - column_window_width(), 1), window.height);
+    SDL_SetWindowSize(window_, std::max(window.width - column_window_width(shown_scale_), 1), window.height);
   }
 }
 
@@ -305,7 +343,7 @@ void Inspector::draw(float width, float height) {
     ImGui::End();
     return;
   }
-  draw_show_panel(*snapshot, feed_.survey(), time_, scrubber_, text_scale_);
+  draw_show_panel(*snapshot, feed_.survey(), time_, scrubber_, text_scale_, text_size_line());
   ImGui::Separator();
   if (ImGui::BeginTabBar("panels")) {
     if (ImGui::BeginTabItem("Display")) {
@@ -319,6 +357,20 @@ void Inspector::draw(float width, float height) {
     ImGui::EndTabBar();
   }
   ImGui::End();
+}
+
+// The text's size, and why it goes no larger when Ctrl+plus was refused.
+std::string Inspector::text_size_line() const {
+  std::string line = "Text: " + std::to_string(int(std::lround(text_scale_ * 100))) + " %";
+  if (largest_refused_) return line + ", the largest with room for the picture on this display";
+  return line + " (Ctrl+plus, Ctrl+minus, Ctrl+0)";
+}
+
+const char* window_title() { return "Dravel (F1: inspector)"; }
+
+std::unique_ptr<WindowInspector> make_inspector(SDL_Window* window, SDL_Renderer* renderer, InspectorFeed& feed,
+                                                TimeControl& time) {
+  return std::make_unique<Inspector>(window, renderer, feed, time);
 }
 
 }  // namespace dravel

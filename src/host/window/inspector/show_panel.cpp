@@ -60,12 +60,18 @@ void draw_scrubber(const MachineSnapshot& s, const std::optional<ShowSurvey>& su
     ImGui::Dummy(ImVec2(0, 8 * scale));
     return;
   }
-  ImGui::SliderScalar("##scrubber", ImGuiDataType_U64, &scrubber.frame, &first, &last, "frame %llu",
+  // The frame it stands at beside it, where the handle cannot cover it.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float label_width = ImGui::CalcTextSize(("frame " + std::to_string(last)).c_str()).x;
+  ImGui::SetNextItemWidth(-(label_width + style.ItemInnerSpacing.x));
+  ImGui::SliderScalar("##scrubber", ImGuiDataType_U64, &scrubber.frame, &first, &last, "",
                       ImGuiSliderFlags_AlwaysClamp);
   scrubber.held = ImGui::IsItemActive();
   if (ImGui::IsItemDeactivatedAfterEdit()) time.seek(scrubber.frame);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Drag and let go to go to a frame; Ctrl+click to type one");
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  ImGui::SameLine(0, style.ItemInnerSpacing.x);
+  ImGui::Text("frame %llu", static_cast<unsigned long long>(scrubber.frame));
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const float grab = ImGui::GetStyle().GrabMinSize / 2;
   const auto x_of = [&](std::uint64_t frame) {
@@ -81,8 +87,9 @@ void draw_scrubber(const MachineSnapshot& s, const std::optional<ShowSurvey>& su
     if (mouse.y >= max.y && mouse.y <= max.y + 2 * tick + scale && mouse.x >= x - tick - scale &&
         mouse.x <= x + tick + scale) {
       const std::string name = i < scene_names.size() ? std::string(scene_names[i]) : "scene";
-      ImGui::SetTooltip("%s begins at frame %llu", name.c_str(),
+      ImGui::SetTooltip("%s begins at frame %llu: click to go there", name.c_str(),
                         static_cast<unsigned long long>(survey->scene_starts[i]));
+      if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) time.seek(std::clamp(survey->scene_starts[i], first, last));
     }
   }
 }
@@ -90,7 +97,7 @@ void draw_scrubber(const MachineSnapshot& s, const std::optional<ShowSurvey>& su
 }  // namespace
 
 void draw_show_panel(const MachineSnapshot& s, const std::optional<ShowSurvey>& survey, TimeControl& time,
-                     Scrubber& scrubber, float scale) {
+                     Scrubber& scrubber, float scale, const std::string& text_line) {
   // The state in a block of its own height, as much as the longest wait takes
   // wrapped at this width, so that the controls below stay where they are.
   const std::size_t scenes_begun = s.scene_starts.size();
@@ -98,13 +105,14 @@ void draw_show_panel(const MachineSnapshot& s, const std::optional<ShowSurvey>& 
   const ImGuiStyle& style = ImGui::GetStyle();
   const float wrap = ImGui::GetContentRegionAvail().x;
   const float line = ImGui::GetTextLineHeightWithSpacing();
-  const float state_height = 4 * line +
+  const float state_height = 5 * line +
                              ImGui::CalcTextSize(("Waits: " + longest_scene_wait()).c_str(), nullptr, false, wrap).y +
                              style.ItemSpacing.y;
   ImGui::BeginChild("state", ImVec2(0, state_height), false, ImGuiWindowFlags_NoScrollbar);
   ImGui::Text("Frame %llu%s, %.3f s of virtual time", static_cast<unsigned long long>(s.frame),
               survey ? (" of " + std::to_string(survey->frames)).c_str() : "", seconds(s.time));
   ImGui::Text("Time: %s", time_state(time).c_str());
+  ImGui::TextUnformatted(text_line.c_str());
   ImGui::Text("Scene: %s", scene_title(s.scene_starts).c_str());
   ImGui::Text("NoteCounter: %u", unsigned(s.player.NoteCounter));
   ImGui::TextWrapped("Waits: %s", wait.c_str());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "host/runs/show_survey.hpp"
 
@@ -18,7 +19,8 @@ struct Scrubber {
   std::uint64_t frame = 0;  // where it stands while held
   bool held = false;
 };
+// `text_line`: the text's size, a line of the state.
 void draw_show_panel(const MachineSnapshot& snapshot, const std::optional<ShowSurvey>& survey, TimeControl& time,
-                     Scrubber& scrubber, float scale);
+                     Scrubber& scrubber, float scale, const std::string& text_line);
 
 }  // namespace dravel
