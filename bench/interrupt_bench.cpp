@@ -11,6 +11,7 @@
 #include "player/mixer.hpp"
 #include "player/row_sequencer.hpp"
 #include "test_host.hpp"
+#include "timer_handler.hpp"
 
 namespace dravel {
 namespace {
@@ -42,13 +43,7 @@ void timer_interrupt(benchmark::State& state, SoundOutput output, std::uint8_t r
 void BM_TimerInterruptBare(benchmark::State& state) {
   testing::TestHost host;
   auto pc = std::make_unique<Machine>(MachineConfig{}, host);
-  const FarPointer handler = pc->add_routine([&pc = *pc] { pc.out8(0x20, 0x20); });
-  pc->write16(0, 0x20, handler.offset);
-  pc->write16(0, 0x22, handler.segment);
-  const auto divisor = std::uint16_t(1'193'180 / 25'000);
-  pc->out8(0x43, 0x36);
-  pc->out8(0x40, std::uint8_t(divisor));
-  pc->out8(0x40, std::uint8_t(divisor >> 8));
+  testing::install_timer_handler(*pc, std::uint16_t(1'193'180 / 25'000), [&pc = *pc] { pc.out8(0x20, 0x20); });
   const Ticks period = pc->pit.channel0_period();
   for (auto _ : state) pc->advance_to(pc->now() + period);
   state.SetItemsProcessed(state.iterations());

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "graphics/display_control.hpp"
+#include "platform/io_ports.hpp"
 #include "platform/machine.hpp"
 #include "test_host.hpp"
+#include "timer_handler.hpp"
 
 namespace dravel {
 namespace {
-
-constexpr std::uint16_t pic_mask_port = 0x21;
-constexpr std::uint16_t pit_control_port = 0x43;
-constexpr std::uint16_t pit_channel0_port = 0x40;
 
 void report_virtual_time(benchmark::State& state, Ticks per_iteration) {
   state.counters["x_real_time"] = benchmark::Counter(
@@ -32,13 +30,7 @@ struct Pc {
 // IRQ 0 at `rate_hz` into a handler that only acknowledges it, as a device
 // handler would after its work.
 void run_timer_at(Machine& pc, std::uint32_t rate_hz) {
-  const FarPointer handler = pc.add_routine([&pc] { pc.out8(0x20, 0x20); });
-  pc.write16(0, 0x20, handler.offset);
-  pc.write16(0, 0x22, handler.segment);
-  const auto divisor = std::uint16_t(1'193'180 / rate_hz);
-  pc.out8(pit_control_port, 0x36);
-  pc.out8(pit_channel0_port, std::uint8_t(divisor));
-  pc.out8(pit_channel0_port, std::uint8_t(divisor >> 8));
+  testing::install_timer_handler(pc, std::uint16_t(1'193'180 / rate_hz), [&pc] { pc.out8(0x20, 0x20); });
 }
 
 void BM_DirectPicRead(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include "loop_trace.hpp"
 #include "platform/machine.hpp"
 #include "test_host.hpp"
+#include "timer_handler.hpp"
 
 namespace {
 
@@ -49,19 +50,15 @@ Run run(const std::uint8_t* data, std::size_t size, bool shortcuts) {
   pc.set_shortcuts(shortcuts);
   pc.set_tracing(true);
   Run r;
-  const FarPointer handler = pc.add_routine([&pc] {
+  pc.cli();
+  pc.out8(0x21, 0xFC);  // the timer and the keyboard
+  Bytes in(data, size);
+  const auto divisor = std::uint16_t(in.next() | 0x20);  // 32 to 255: 37 kHz and slower
+  testing::install_timer_handler(pc, divisor, [&pc] {
     pc.poll(0x22C, 0x80, 0, 1000);
     pc.out8(0x22C, 0x10);
     pc.out8(0x20, 0x20);
   });
-  pc.cli();
-  pc.write16(0, 0x20, handler.offset);
-  pc.write16(0, 0x22, handler.segment);
-  pc.out8(0x21, 0xFC);  // the timer and the keyboard
-  Bytes in(data, size);
-  pc.out8(0x43, 0x36);
-  pc.out8(0x40, std::uint8_t(in.next() | 0x20));  // a divisor of 32 to 255: 37 kHz and slower
-  pc.out8(0x40, 0);
   pc.sti();
   for (int op = 0; in.left() && op < 400; ++op) {
     const std::uint8_t code = in.next();

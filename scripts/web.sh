@@ -3,8 +3,9 @@
 # build-web/page:
 #   scripts/web.sh          builds the page
 #   scripts/web.sh serve    builds it and serves it on http://127.0.0.1:8080/ (PORT=...)
-#   scripts/web.sh test     builds it and tests it in headless Chromium; exit status
-#                           77 when Chromium cannot be installed
+#   scripts/web.sh test     builds it and tests it in headless Chromium and Firefox ESR
+#                           (with a sound server of the test's own); exit status 77
+#                           when Chromium cannot be installed
 #   scripts/web.sh speed    builds it and times its unpaced show against the native
 #                           program's, by turns (ROUNDS=5; the native program is
 #                           build/dravel, as scripts/show.sh builds it, where it is)
@@ -12,7 +13,7 @@
 # tests/web); without root or sudo it says what to install and stops. The data files,
 # the screen font and the icon come from a native build in build-web/native; the
 # console font is taken from Debian's console-setup-linux package, unpacked, not
-# installed. The test leaves its screenshots in build-web/screenshots/. JOBS sets
+# installed. The test leaves its screenshots in build-web/screenshots/BROWSER/. JOBS sets
 # the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,6 +65,7 @@ case $action in
   test | speed)
     build_page
     install_missing chromium || exit 77
+    install_missing firefox-esr pulseaudio pulseaudio-utils || exit 1
     command -v npm >/dev/null || install_missing npm || exit 1
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
     # The native build's program, to compare the page with.
@@ -74,6 +76,12 @@ case $action in
       exec node tests/web/page_speed.mjs "$native" "$out/native/data" "$out/page" "${ROUNDS:-5}"
     fi
     node --test tests/web/serve_test.mjs # the server alone
-    exec node tests/web/page_test.mjs "$out/native/dravel" "$out/native/data" "$out/page" "$out/screenshots"
+    status=0
+    for browser in chromium firefox; do
+      echo "== The page in $browser"
+      node tests/web/page_test.mjs "$browser" "$out/native/dravel" "$out/native/data" "$out/page" \
+        "$out/screenshots/$browser" || status=1
+    done
+    exit $status
     ;;
 esac

@@ -8,6 +8,7 @@
 
 #include "platform/machine.hpp"
 #include "test_host.hpp"
+#include "timer_handler.hpp"
 
 namespace dravel {
 namespace {
@@ -94,16 +95,11 @@ TEST_F(DisplayFixture, LineCompareSpreadsItsTenBitsOverThreeRegisters) {
 TEST_F(DisplayFixture, StartAddressIsWrittenHighThenLowWithInterruptsOff) {
   // A timer interrupt every 1.7 us looks at the start address between any two accesses.
   std::vector<std::uint16_t> seen;
-  const FarPointer handler = pc.add_routine([&] {
+  pc.cli();
+  testing::install_timer_handler(pc, 2, [&] {
     seen.push_back(pc.vga.start_address());
     pc.out8(0x20, 0x20);
   });
-  pc.cli();
-  pc.write16(0, 0x20, handler.offset);
-  pc.write16(0, 0x22, handler.segment);
-  pc.out8(0x43, 0x36);
-  pc.out8(0x40, 2);
-  pc.out8(0x40, 0);
   pc.sti();
   pc.set_tracing(true);
   set_start_address(pc, 16001);

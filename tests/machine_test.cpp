@@ -11,6 +11,7 @@
 #include "loop_trace.hpp"
 #include "make_machine.hpp"
 #include "test_host.hpp"
+#include "timer_handler.hpp"
 
 namespace dravel {
 namespace {
@@ -32,7 +33,8 @@ struct TimerFixture : ::testing::Test {
   bool keyboard_eoi = true;
 
   void SetUp() override {
-    const FarPointer timer = pc.add_routine([this] {
+    pc.cli();
+    testing::install_timer_handler(pc, divisor_25khz, [this] {
       interrupts.push_back(pc.now());
       lines.push_back(0);
       EXPECT_FALSE(pc.interrupts_enabled());
@@ -43,14 +45,8 @@ struct TimerFixture : ::testing::Test {
       pc.in8(0x60);
       if (keyboard_eoi) pc.out8(0x20, 0x20);
     });
-    pc.cli();
-    pc.write16(0, 0x20, timer.offset);
-    pc.write16(0, 0x22, timer.segment);
     pc.write16(0, 0x24, keyboard.offset);
     pc.write16(0, 0x26, keyboard.segment);
-    pc.out8(0x43, 0x36);
-    pc.out8(0x40, divisor_25khz & 0xFF);
-    pc.out8(0x40, divisor_25khz >> 8);
   }
   // Port reads that are no polling loop: alternate two ports.
   void busy_for(Ticks duration) {
@@ -162,17 +158,13 @@ TEST(Machine, CopyWordsIsItsWordMovesAtTheSameCostsAndInterruptPoints) {
       pc.int10(mode);
       for (std::uint32_t a = 0; a < 0x100000; ++a) pc.memory.data()[a] = std::uint8_t(a * 7 + (a >> 8));
       for (std::uint16_t a = 0; a < 0x200; ++a) pc.write8(0xA000, a, std::uint8_t(a));
-      const FarPointer timer = pc.add_routine([&pc, &times = interrupts[m]] {
+      pc.cli();
+      testing::install_timer_handler(pc, divisor_25khz, [&pc, &times = interrupts[m]] {
         times.push_back(pc.now());
         pc.out8(0x3C4, 0x02);
         pc.out8(0x3C5, times.size() % 2 ? 0x05 : 0x0F);
         pc.out8(0x20, 0x20);
       });
-      pc.cli();
-      pc.memory.write_far_pointer({0, 0x20}, timer);
-      pc.out8(0x43, 0x36);
-      pc.out8(0x40, divisor_25khz & 0xFF);
-      pc.out8(0x40, divisor_25khz >> 8);
       pc.sti();
     }
     pcs[0]->copy_words(c.to, c.from, c.words);
@@ -272,17 +264,12 @@ TEST(Machine, AWaitForTheRetraceReadsAsALoopOfReadsWould) {
     const auto machine = testing::make_machine(host);
     Machine& pc = *machine;
     Run r;
-    const FarPointer timer = pc.add_routine([&] {
+    pc.cli();
+    testing::install_timer_handler(pc, divisor_25khz, [&] {
       r.interrupts.push_back(pc.now());
       pc.in8(0x3DA);
       pc.out8(0x20, 0x20);
     });
-    pc.cli();
-    pc.write16(0, 0x20, timer.offset);
-    pc.write16(0, 0x22, timer.segment);
-    pc.out8(0x43, 0x36);
-    pc.out8(0x40, divisor_25khz & 0xFF);
-    pc.out8(0x40, divisor_25khz >> 8);
     pc.set_shortcuts(shortcuts);
     pc.set_tracing(traced);
     pc.sti();

@@ -27,6 +27,7 @@
 #include "show/show_data.hpp"
 #include "temp_directory.hpp"
 #include "test_host.hpp"
+#include "timer_handler.hpp"
 
 namespace dravel::testing {
 
@@ -230,15 +231,11 @@ struct ShowMachine {
   // interrupt. The keyboard interrupt is masked as during the show.
   void script_timer(std::uint16_t divisor, std::function<void(std::uint64_t tick)> on_tick) {
     tick_script = std::move(on_tick);
-    FarPointer handler = pc.add_routine([this] {
+    pc.cli();
+    install_timer_handler(pc, divisor, [this] {
       tick_script(++ticks);
       pc.out8(pic_command_port, end_of_interrupt);
     });
-    pc.cli();
-    pc.memory.write_far_pointer(timer_vector, handler);
-    pc.out8(0x43, 0x36);
-    pc.out8(0x40, std::uint8_t(divisor));
-    pc.out8(0x40, std::uint8_t(divisor >> 8));
     pc.out8(pic_mask_port, 0xFE);
     pc.sti();
   }

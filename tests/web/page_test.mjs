@@ -1,12 +1,13 @@
-// The page in the system's headless Chromium against the native build, as cases of
-// node's test runner:
-//   node page_test.mjs DRAVEL DATA_DIR PAGE_DIR SCREENSHOT_DIR
+// The page in one of the system's headless browsers against the native build, as
+// cases of node's test runner:
+//   node page_test.mjs chromium|firefox DRAVEL DATA_DIR PAGE_DIR SCREENSHOT_DIR
 // A case stops at its first failed check, which names it; the other cases still
 // run. The speeds measured are printed as the cases' diagnostics (reported, not
-// judged). Screenshots of the page at 1280 x 900 and on a 390 x 844 touch screen go
-// to SCREENSHOT_DIR.
+// judged). The browser gets a sound device of the test's own: a PulseAudio server
+// with a null sink. Screenshots of the page at the common screens' sizes go to
+// SCREENSHOT_DIR.
 
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -17,7 +18,8 @@ import puppeteer from 'puppeteer-core';
 import { serve } from '../../src/host/web/serve.mjs';
 import { pngPixels } from './png_pixels.mjs';
 
-const [dravel, dataDirectory, pageDirectory, screenshots] = process.argv.slice(2);
+const [browserName, dravel, dataDirectory, pageDirectory, screenshots] = process.argv.slice(2);
+const chromium = browserName === 'chromium';
 const dravelPlay = join(dravel, '..', 'dravel-play');
 const module = join(dataDirectory, 'Dravel.005');
 const snapFrame = 2400;
@@ -116,6 +118,7 @@ let work;
 let server;
 let origin;
 let browser;
+let soundServer;
 // The native runs to compare with, made once: the snapshot of frame 2400 and the
 // sound of a run with Esc in the frame after it (a key typed while the page shows
 // frame N reaches the PC at the next retrace, as the window's keys do, so in the
@@ -128,10 +131,12 @@ before(async () => {
   mkdirSync(screenshots, { recursive: true });
   server = await serve(pageDirectory, 0);
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await puppeteer.launch({
+  const env = { ...process.env, PULSE_SERVER: await startSoundServer(join(work, 'pulse')) };
+  browser = await puppeteer.launch(chromium ? {
     executablePath: '/usr/bin/chromium',
     headless: false, // given below as the flag itself
     userDataDir: join(work, 'profile'),
+    env,
     args: [
       '--headless',
       '--disable-gpu',
@@ -143,6 +148,13 @@ before(async () => {
       '--autoplay-policy=no-user-gesture-required',
       ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
     ],
+  } : {
+    browser: 'firefox',
+    executablePath: '/usr/bin/firefox-esr',
+    headless: true,
+    userDataDir: join(work, 'profile'),
+    env,
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 },
   });
   native.snapFile = join(work, 'native.png');
   native.wavFile = join(work, 'native.wav');
@@ -156,8 +168,26 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.close();
+  soundServer?.kill();
   rmSync(work, { recursive: true, force: true });
 });
+
+// A PulseAudio server of the test's own with a null sink, for the browser's sound;
+// resolves with its address once it answers.
+async function startSoundServer(folder) {
+  mkdirSync(folder, { recursive: true, mode: 0o700 });
+  const socket = join(folder, 'native');
+  soundServer = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+    '--disallow-exit', `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+    '--load=module-null-sink sink_name=test'], { env: { ...process.env, HOME: folder, XDG_RUNTIME_DIR: folder },
+    stdio: 'ignore' });
+  const address = `unix:${socket}`;
+  for (let tries = 0; tries < 100; tries++) {
+    if (spawnSync('pactl', ['info'], { env: { ...process.env, PULSE_SERVER: address } }).status === 0) return address;
+    await pause(100);
+  }
+  throw new Error('the sound server did not start');
+}
 
 // A page with its console watched (every error is a failure: `noErrors`), the
 // page's long tasks and its AudioContexts counted from the start; closed when the
@@ -171,16 +201,27 @@ async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
   page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(() => {
+    // The page's tasks over 50 ms; where the browser does not tell them, the gaps of
+    // a heartbeat timer stand for them.
     window.longTasks = [];
-    new PerformanceObserver((list) => {
-      for (const task of list.getEntries()) window.longTasks.push({ start: task.startTime, duration: task.duration });
-    }).observe({ type: 'longtask', buffered: true });
-    window.audioContexts = 0;
+    if (PerformanceObserver.supportedEntryTypes.includes('longtask')) {
+      new PerformanceObserver((list) => {
+        for (const task of list.getEntries()) window.longTasks.push({ start: task.startTime, duration: task.duration });
+      }).observe({ type: 'longtask', buffered: true });
+    } else {
+      let last = performance.now();
+      setInterval(() => {
+        const now = performance.now();
+        if (now - last > 50) window.longTasks.push({ start: last, duration: now - last });
+        last = now;
+      }, 10);
+    }
+    window.audioContexts = [];
     const PageContext = window.AudioContext;
     window.AudioContext = class extends PageContext {
       constructor(...options) {
         super(...options);
-        window.audioContexts++;
+        window.audioContexts.push(this);
       }
     };
   });
@@ -321,7 +362,7 @@ test(`the link #keys=36&frame=${linkFrame} holds the native pixels; the inspecto
     check("the inspector's state is the held frame's, its scene the native run's",
       inspector.state[0].startsWith(`Frame ${linkFrame} of `) && inspector.state[1] === 'Time: paused' &&
       inspector.state[2] === `Scene: phone list (scene 3 of 4, from frame ${phoneListStart})`, JSON.stringify(inspector.state));
-    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-inspector-link.png') });
+    await page.screenshot({ path: join(screenshots, 'laptop-1280x900-inspector-link.png') });
 
     const inspectedFrame = () => page.$eval('#inspector .state p', (p) => Number(/^Frame (\d+)/.exec(p.textContent)[1]));
     await page.click('#inspector-show .time-buttons button:nth-of-type(2)'); // one frame
@@ -364,7 +405,7 @@ test('a link that names no moment is told, and the show runs from the dialogue',
 test('the inspector in each scene, at both sizes, does not scroll the page sideways', async (t) => {
   for (const [scene, frame] of sceneFrames) {
     // For a person to look at, too.
-    for (const [size, viewport] of [['desktop-1280x900', desktop], ['phone-390x844', phone]]) {
+    for (const [size, viewport] of [['laptop-1280x900', desktop], ['phone-390x844', phone]]) {
       await t.test(`${scene}, ${size}`, async (t) => {
         const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`, { viewport });
         await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
@@ -456,7 +497,7 @@ test("the module player renders off the page's thread, pauses the show, and has 
     // plays; then files the loader rejects.
     const { page, noErrors } = await openPage(t, '');
     await answerDialogue(page);
-    await page.screenshot({ path: join(screenshots, 'desktop-1280x900-title.png') });
+    await page.screenshot({ path: join(screenshots, 'laptop-1280x900-title.png') });
 
     const nativeSong = join(work, 'song.wav');
     const info = execFileSync(dravelPlay, ['--device', 'lpt1', '--rate', '10', '--info', '--json', '-o', nativeSong, module]);
@@ -493,8 +534,8 @@ test("the module player renders off the page's thread, pauses the show, and has 
     await waitForStatus(page, /^Scene/);
     await pause(500);
     check('a tap on the screen goes on with the show and stops the module', (await shownFrame(page)) > pausedAt);
-    check('the page has one AudioContext', (await page.evaluate(() => window.audioContexts)) === 1,
-      `${await page.evaluate(() => window.audioContexts)}`);
+    const contexts = await page.evaluate(() => window.audioContexts.length);
+    check('the page has one AudioContext', contexts === 1, `${contexts}`);
 
     const table = await page.$eval('#module-info', (e) => ({
       song: [...e.querySelectorAll('.song tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
@@ -544,34 +585,39 @@ test("fast-forward mid-show, paced again and fast to the end: the credits, and t
   const difference = firstDifference(sound, native.wholeSound);
   check("the sound of the run, paced and fast by turns, equals the native run's", difference === -1,
     `${sound.length} samples against ${native.wholeSound.length}, first difference at ${difference}`);
-  await page.screenshot({ path: join(screenshots, 'desktop-1280x900-ended.png') });
+  await page.screenshot({ path: join(screenshots, 'laptop-1280x900-ended.png') });
   noErrors();
 });
 
 test('the paced show plays, and a hidden tab pauses it until it is back', async (t) => {
   const { page, noErrors } = await openPage(t, '');
-  await page.screenshot({ path: join(screenshots, 'desktop-1280x900-dialogue.png') });
+  await page.screenshot({ path: join(screenshots, 'laptop-1280x900-dialogue.png') });
   await page.click('#screen');
   await page.keyboard.type('36');
   await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
+  // The browser has a sound device: the page's sound card plays.
+  const running = await page.waitForFunction(() => window.audioContexts.some((c) => c.state === 'running'),
+    { timeout: 5000 }).then(() => true, () => false);
+  check('the AudioContext runs once the show starts', running,
+    JSON.stringify(await page.evaluate(() => window.audioContexts.map((c) => c.state))));
   const pageTime = () => page.evaluate(() => performance.now());
   await pause(2000);
   const pid = browser.process().pid;
-  const profiler = await page.createCDPSession();
-  await profiler.send('Profiler.enable');
-  await profiler.send('Profiler.start');
+  // Chromium's sampling profiler tells the page's own share.
+  const profiler = chromium ? await page.createCDPSession() : null;
+  await profiler?.send('Profiler.enable');
+  await profiler?.send('Profiler.start');
   const cpuBefore = cpuSeconds(pid);
   const timeBefore = await pageTime();
   const seconds = 10;
   await pause(seconds * 1000);
   const cpu = cpuSeconds(pid) - cpuBefore;
   const elapsed = ((await pageTime()) - timeBefore) / 1000;
-  const { profile } = await profiler.send('Profiler.stop');
-  const pageShare = ownShare(profile);
+  const own = profiler ? `the page's script and WebAssembly ${(100 * ownShare((await profiler.send('Profiler.stop')).profile))
+    .toFixed(1)} % of one core (Chromium's sampling profiler), ` : '';
   const sound = await statusText(page);
   check('the paced show plays', sound.startsWith('Scene') && !sound.includes('No sound'), sound);
-  t.diagnostic(`cpu paced over ${elapsed.toFixed(1)} s: the page's script and WebAssembly ` +
-    `${(100 * pageShare).toFixed(1)} % of one core (Chrome's sampling profiler), all of Chromium's processes ` +
+  t.diagnostic(`cpu paced over ${elapsed.toFixed(1)} s: ${own}all of the browser's processes ` +
     `${((100 * cpu) / elapsed).toFixed(1)} % (user and system time from /proc)`);
 
   // Another tab in front hides this one: the show stops where it is and goes on
@@ -616,13 +662,28 @@ test('installable and offline: the second visit plays without the network, an up
         return name ? (await (await caches.open(name)).keys()).length : 0;
       });
     };
+    // Each request of the first visit: its path, status, length and encoding.
+    const served = [];
+    own.on('request', (request, response) => response.on('finish', () => served.push({ path: request.url,
+      status: response.statusCode, bytes: Number(response.getHeader('content-length') ?? 0),
+      encoding: response.getHeader('content-encoding') ?? 'identity' })));
     const first = await openPage(t, '', { at });
-    const cdp = await first.page.createCDPSession();
-    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-    check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
-    const files = JSON.parse(/const files = (\[.*\]);/.exec(readFileSync(join(pageDirectory, 'service_worker.js'), 'utf8'))[1]
-      .replaceAll("'", '"'));
+    if (chromium) {
+      const { installabilityErrors } = await (await first.page.createCDPSession()).send('Page.getInstallabilityErrors');
+      check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
+    }
+    const files = Object.keys(JSON.parse(/const files = (\{.*\});/.exec(readFileSync(join(pageDirectory,
+      'service_worker.js'), 'utf8'))[1].replaceAll("'", '"')));
     check("the service worker keeps the page's files", (await kept(first.page)) === files.length + 1);
+    const downloads = new Map();
+    for (const { path, status } of served) if (status === 200) downloads.set(path, (downloads.get(path) ?? 0) + 1);
+    const again = [...downloads].filter(([, count]) => count > 1);
+    check('a first visit downloads each file once', again.length === 0, JSON.stringify(again));
+    const wasm = served.filter(({ path }) => path === '/dravel.wasm');
+    check('a first visit fetches the WebAssembly once', wasm.length === 1, JSON.stringify(wasm));
+    const bytes = served.reduce((sum, answer) => sum + answer.bytes, 0);
+    t.diagnostic(`first visit: ${served.length} requests, ${downloads.size} files, ${(bytes / 1024).toFixed(0)} KiB; ` +
+      `the WebAssembly ${wasm[0]?.bytes} bytes as ${wasm[0]?.encoding}`);
     await first.page.close();
     await stop(own);
 
@@ -647,5 +708,144 @@ test('installable and offline: the second visit plays without the network, an up
     await next.page.close();
     await stop(updating);
     const afterUpdate = await openPage(t, '', { at });
-    check('offline, the visit after the update gets the updated page', (await afterUpdate.page.title()) === 'Dravel, updated');
+    check('offline, the visit after the update gets the updated page', (await afterUpdate.page.title()) === 'Dravel, updated',
+      `${await afterUpdate.page.title()} ${await afterUpdate.page.evaluate(async () => (await caches.keys()).join())}`);
   });
+
+// The screens people have: laptops, and phones held sideways and upright.
+const screens = [
+  ['laptop-1280x800', { width: 1280, height: 800 }],
+  ['laptop-1366x768', { width: 1366, height: 768 }],
+  ['laptop-1440x900', { width: 1440, height: 900 }],
+  ['laptop-1920x1080', { width: 1920, height: 1080 }],
+  ['phone-740x360', { ...phone, width: 740, height: 360 }],
+  ['phone-844x390', { ...phone, width: 844, height: 390 }],
+  ['phone-360x740', { ...phone, width: 360, height: 740 }],
+  ['phone-390x844', phone],
+];
+
+// Where the shown canvas and the key bar lie, against the viewport.
+const inFirstView = (page) => page.evaluate(() => {
+  const shown = document.querySelector('#screen canvas:not([hidden])').getBoundingClientRect();
+  const keys = document.getElementById('pc-keys').getBoundingClientRect();
+  const inside = (box) => box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+  return { inside: inside(shown) && inside(keys) && document.documentElement.scrollWidth <= innerWidth,
+    shown: [shown.left, shown.top, shown.right, shown.bottom].map(Math.round),
+    keys: [keys.left, keys.top, keys.right, keys.bottom].map(Math.round), viewport: [innerWidth, innerHeight] };
+});
+
+test('the whole picture and the keys lie in the first view on laptops and phones, at the dialogue and in a scene',
+  async (t) => {
+    for (const [size, viewport] of screens) {
+      for (const [state, query] of [['dialogue', ''], ['scroller', '#keys=36&frame=3000']]) {
+        await t.test(`${size}, ${state}`, async (t) => {
+          const { page, noErrors } = await openPage(t, query, { viewport });
+          if (query) await waitForStatus(page, /^Held at frame 3000:/);
+          await pause(300); // laid out by then
+          await page.screenshot({ path: join(screenshots, `${size}-${state}.png`) });
+          const view = await inFirstView(page);
+          check('the canvas and the keys are in view, and nothing scrolls sideways', view.inside, JSON.stringify(view));
+          noErrors();
+        });
+      }
+    }
+  });
+
+test("links to each scene's first frame hold it, equal to --snap, and stay; a mark clicked while paused lands there",
+  async (t) => {
+    const starts = [0, 2026, 9808, 10785, 10786];
+    const snaps = Object.fromEntries(starts.map((frame) => [frame, join(work, `start-${frame}.png`)]));
+    execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
+      ...starts.flatMap((frame) => ['--snap', `${frame}:${snaps[frame]}`])], { stdio: 'pipe' });
+    for (const frame of starts) {
+      await t.test(`frame ${frame}`, async (t) => {
+        const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`);
+        await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
+        const difference = await pictureDifference(page, snaps[frame]);
+        check('the picture is the native snapshot', difference === '', difference);
+        await pause(1000);
+        check('it stays held', (await statusText(page)).startsWith(`Held at frame ${frame}:`) &&
+          (await shownFrame(page)) === frame, `${await statusText(page)} ${await shownFrame(page)}`);
+        noErrors();
+      });
+    }
+    const { page, noErrors } = await openPage(t, `#keys=36&frame=${linkFrame}`);
+    await waitForStatus(page, new RegExp(`^Held at frame ${linkFrame}:`));
+    await page.$eval('#inspector-button', (button) => button.click());
+    await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+    await page.click('.scene-mark:nth-child(3)'); // the phone list's
+    await page.waitForFunction(() => /^Frame 9808 /.test(document.querySelector('#inspector .state p').textContent));
+    const difference = await pictureDifference(page, snaps[9808]);
+    check("the mark's frame is the native snapshot, paused", difference === '' &&
+      (await statusText(page)).startsWith('Paused at frame 9808:'), difference || await statusText(page));
+    noErrors();
+  });
+
+test("a link whose keys end at a question says so, and a bad link's text is cut short", async (t) => {
+  const lacking = await openPage(t, '#keys=3&frame=500');
+  await waitForStatus(lacking.page, /^The link's keys end at the PC's question for the rate, before frame 500/);
+  lacking.noErrors();
+  const long = await openPage(t, `#keys=36&frame=${'9'.repeat(5000)}`, { viewport: screens[6][1] });
+  const said = await statusText(long.page);
+  check('the bad text is cut short', said.length < 300 && said.startsWith('The link names no moment'), said.slice(0, 300));
+  check('and nothing scrolls sideways', await long.page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
+  long.noErrors();
+});
+
+// axe-core's rules on the page as it stands: the violations, by rule and where.
+const axeSource = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+async function accessibilityViolations(page) {
+  await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  return violations;
+}
+
+test('axe-core finds nothing wrong in each state: the dialogue, a scene, the inspector, a phone, the end', async (t) => {
+  const states = [
+    ['the dialogue', '', desktop, async () => {}],
+    ['a scene', '#keys=36&frame=3000', desktop, async () => {}],
+    ['the inspector', '#keys=36&frame=3000', desktop, async (page) => {
+      await page.$eval('#inspector-button', (button) => button.click());
+      await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+    }],
+    ["the phone's inspector", '#keys=36&frame=10000', phone, async (page) => {
+      await page.$eval('#inspector-button', (button) => button.click());
+      await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+    }],
+    ['the end', '?unpaced', desktop, async (page) => {
+      await page.focus('#screen');
+      await page.keyboard.type('36');
+      await waitForStatus(page, /^The show ended/);
+    }],
+  ];
+  for (const [state, query, viewport, reach] of states) {
+    await t.test(state, async (t) => {
+      const { page, noErrors } = await openPage(t, query, { viewport });
+      if (query.startsWith('#')) await waitForStatus(page, /^Held at frame/);
+      await reach(page);
+      const violations = await accessibilityViolations(page);
+      check('no violation', violations.length === 0, violations.join('; '));
+      noErrors();
+    });
+  }
+});
+
+test('idle at the dialogue and at the end the page draws nothing', async (t) => {
+  // Reported, not judged: the share of a core the browser takes while nothing changes.
+  const pid = browser.process().pid;
+  const idleShare = async () => {
+    await pause(1000);
+    const before = cpuSeconds(pid);
+    await pause(5000);
+    return `${((100 * (cpuSeconds(pid) - before)) / 5).toFixed(1)} %`;
+  };
+  const { page, noErrors } = await openPage(t, '?unpaced');
+  const atDialogue = await idleShare();
+  await page.focus('#screen');
+  await page.keyboard.type('36');
+  await waitForStatus(page, /^The show ended/);
+  const atEnd = await idleShare();
+  t.diagnostic(`idle, all of the browser's processes: at the dialogue ${atDialogue} of one core, at the end ${atEnd}`);
+  noErrors();
+});

@@ -14,7 +14,10 @@ void PageHost::key(KeyStroke key, bool pressed) {
   port_keys_.push_back({key, pressed});
 }
 
-bool PageHost::wants_frame(std::uint64_t) { return next_frame_wanted_; }
+bool PageHost::wants_frame(std::uint64_t frame_number) {
+  if (hold_at_) return frame_number == *hold_at_ || (next_frame_wanted_ && frame_number < *hold_at_);
+  return next_frame_wanted_;
+}
 
 void PageHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
   frame_number_ = frame_number;

@@ -16,8 +16,11 @@ namespace dravel {
 // none typed, and goes on when the page resumes it, so the page decides how fast
 // virtual time passes (by its sound, or as fast as it can). The stops come where
 // the program's stack is shallow, in the few functions of a wait, which are all
-// Asyncify needs to unwind (see CMakeLists.txt). Frames are composed when the page asks for the
-// next one. Keys typed while the PC shows its text screen wait for the BIOS to ask
+// Asyncify needs to unwind (see CMakeLists.txt). Frames are composed when the page
+// asks for the next one, and always the frame the page holds at, after which none is
+// composed until the page goes on: a program busy through a retrace or two (a scene
+// loading) stops only in a later frame, whose picture is then still the one held.
+// Keys typed while the PC shows its text screen wait for the BIOS to ask
 // (int 16h), as typed-ahead keys do; in the graphics modes they reach the keyboard
 // port as make and break codes.
 class PageHost : public Host {
@@ -27,11 +30,15 @@ class PageHost : public Host {
   // From the page.
   void key(KeyStroke key, bool pressed);
   void want_next_frame(bool wanted) { next_frame_wanted_ = wanted; }
+  // The frame to hold at (composed whether wanted or not, and none after it), or
+  // none.
+  void hold_at(std::optional<std::uint64_t> frame) { hold_at_ = frame; }
   Stop stop() const { return stop_; }
   bool graphics() const { return graphics_; }
-  // The last composed frame as RGBA bytes, 320 x 400, and its number.
+  // The last composed frame as RGBA bytes, 320 x 400, and its number (none before
+  // the first).
   const std::vector<std::uint8_t>& frame_rgba() const { return frame_rgba_; }
-  std::uint64_t frame_number() const { return frame_number_; }
+  std::optional<std::uint64_t> frame_number() const { return frame_number_; }
   // The sound of the run so far, 48 kHz mono.
   const std::vector<std::int16_t>& sound() const { return sound_; }
 
@@ -57,11 +64,12 @@ class PageHost : public Host {
   Stop stop_ = Stop::running;
   bool graphics_ = false;
   bool next_frame_wanted_ = false;
+  std::optional<std::uint64_t> hold_at_;
   std::deque<KeyStroke> typed_;      // for int 16h
   std::vector<KeyEvent> port_keys_;  // for the keyboard port, at the next retrace
   std::bitset<128> held_at_port_;    // makes sent, whose breaks are still to come
   std::vector<std::uint8_t> frame_rgba_ = std::vector<std::uint8_t>(Frame::width * Frame::height * 4);
-  std::uint64_t frame_number_ = 0;
+  std::optional<std::uint64_t> frame_number_;
   std::vector<std::int16_t> sound_;
 };
 

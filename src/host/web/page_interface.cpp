@@ -53,23 +53,23 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void dravel_show_new() { page.show = std::make_unique<ShowSession>(); }
 
 // A new run that replays the moment of a link (run_moment.hpp) from power-on and is
-// the page's from that frame on; started by dravel_show_start, its first stop is in
-// that frame, just after its retrace. Returns what is wrong with the link, empty
+// the page's from that frame on (frame 0: from power-on, its dialogue answered from
+// the link); started by dravel_show_start, it composes that frame at its retrace,
+// and its first stops may come before. Returns what is wrong with the link, empty
 // when it names a moment; the run there was stays as it is then.
 EMSCRIPTEN_KEEPALIVE const char* dravel_show_open(const char* link) {
   auto parsed = parse_moment(link);
   if (std::string* error = std::get_if<std::string>(&parsed)) return hand_over(*error);
   RunMoment& moment = std::get<RunMoment>(parsed);
-  const std::uint64_t live_from = std::max<std::uint64_t>(moment.frame, 1);  // past the dialogue
-  moment.input.forget_from(live_from);
-  page.show = std::make_unique<ShowSession>(std::move(moment.input), live_from);
+  moment.input.forget_from(moment.frame);
+  page.show = std::make_unique<ShowSession>(std::move(moment.input), moment.frame);
   return hand_over("");
 }
 
 // A new run that makes this one's frame again, as dravel_show_open does.
 EMSCRIPTEN_KEEPALIVE void dravel_show_seek(double frame) {
   RunInput input = page.show->input();
-  const std::uint64_t live_from = frame > 1 ? std::uint64_t(frame) : 1;
+  const std::uint64_t live_from = frame > 0 ? std::uint64_t(frame) : 0;
   input.forget_from(live_from);
   page.show = std::make_unique<ShowSession>(std::move(input), live_from);
 }
@@ -103,10 +103,19 @@ EMSCRIPTEN_KEEPALIVE void dravel_show_key(int scan_code, int char_code, int pres
 }
 
 EMSCRIPTEN_KEEPALIVE void dravel_show_want_next_frame(int wanted) { page.show->host().want_next_frame(wanted != 0); }
+// The frame to hold at, composed whatever the page wants (-1: none).
+EMSCRIPTEN_KEEPALIVE void dravel_show_hold_at(double frame) {
+  page.show->host().hold_at(frame >= 0 ? std::optional<std::uint64_t>(std::uint64_t(frame)) : std::nullopt);
+}
 EMSCRIPTEN_KEEPALIVE int dravel_show_graphics() { return page.show->host().graphics(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_frame() { return page.show->host().frame_rgba().data(); }
-EMSCRIPTEN_KEEPALIVE double dravel_show_frame_number() { return double(page.show->host().frame_number()); }
-EMSCRIPTEN_KEEPALIVE double dravel_show_machine_frame() { return double(page.show->machine().frame_number()); }
+// The number of the last composed frame (-1 before the first), and of the frame the
+// run is in (ShowSession::frame).
+EMSCRIPTEN_KEEPALIVE double dravel_show_frame_number() {
+  const std::optional<std::uint64_t> number = page.show->host().frame_number();
+  return number ? double(*number) : -1;
+}
+EMSCRIPTEN_KEEPALIVE double dravel_show_machine_frame() { return double(page.show->frame()); }
 
 // The sound of the run so far: dravel_show_sound_length samples at
 // dravel_show_sound, valid until the run goes on.

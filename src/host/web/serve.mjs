@@ -149,12 +149,13 @@ async function answer(root, request, response) {
     Vary: 'Accept-Encoding',
     ...(encoding && { 'Content-Encoding': encoding }),
   };
+  for (const [name, value] of Object.entries(headers)) response.setHeader(name, value);
   if (request.headers['if-none-match']?.split(/\s*,\s*/).includes(tag)) {
-    response.writeHead(304, headers).end();
+    response.writeHead(304).end();
     return;
   }
-  headers['Content-Length'] = info.size;
-  response.writeHead(200, headers);
+  response.setHeader('Content-Length', info.size);
+  response.writeHead(200);
   response.end(sent.body ?? undefined);
 }
 

@@ -1,11 +1,14 @@
 #include "host/web/show_session.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 #include <utility>
 
 #include "host/inspection/machine_snapshot.hpp"
 #include "host/runs/exit_status.hpp"
+#include "platform/vga.hpp"
+#include "platform/virtual_time.hpp"
 #include "show/entry_point.hpp"
 
 namespace dravel {
@@ -55,9 +58,15 @@ ShowSession::Question ShowSession::question() const {
   return read_player_data(*pc_).OutputDevice == 0 ? Question::device : Question::rate;
 }
 
+std::int64_t ShowSession::frame() const {
+  constexpr Ticks retrace_in_frame = Vga::retrace_start_line * ticks_per_line;
+  const Ticks now = pc_->now();
+  return now < retrace_in_frame ? -1 : std::int64_t((now - retrace_in_frame) / ticks_per_frame);
+}
+
 const MachineSnapshot& ShowSession::inspect() {
   playing_.follow(read_player_data(*pc_));  // at a retrace, before the run's own look at it
-  take_snapshot(*pc_, pc_->frame_number(), playing_, waves_seen_, *snapshot_);
+  take_snapshot(*pc_, std::uint64_t(std::max<std::int64_t>(frame(), 0)), playing_, waves_seen_, *snapshot_);
   snapshot_->scene_starts = replay_.scenes().scene_starts();
   return *snapshot_;
 }

@@ -44,6 +44,10 @@ class ShowSession {
 
   PageHost& host() { return host_; }
   Machine& machine() { return *pc_; }
+  // The frame the run is in: the last one whose retrace has come, -1 before the
+  // first. A frame is the state from its retrace to the next (what a snapshot of it
+  // shows), while the machine's frame count turns over 37 lines after the retrace.
+  std::int64_t frame() const;
   const std::optional<End>& end() const { return end_; }
   const RunInput& input() const { return input_; }
   // The first frame the page sees, those before it replayed (0 for none).

@@ -37,7 +37,9 @@ export class DisplayPanel {
       if (this.snapshot) this.drawMemory();
     });
     this.memory = element('canvas', { className: 'memory', width: imageWidth, height: 1 });
-    this.memoryBox = element('div', { className: 'memory-box' }, this.memory);
+    // It scrolls, and so takes the keyboard's focus.
+    this.memoryBox = element('div', { className: 'memory-box', tabIndex: 0, role: 'region', ariaLabel: 'Display memory' },
+      this.memory);
     this.memoryAt = element('p', { className: 'readout' }, '\u00a0');
     this.memory.addEventListener('mousemove', (event) => this.pointAtMemory(event));
     this.memory.addEventListener('mouseleave', () => setText(this.memoryAt, '\u00a0'));
@@ -62,7 +64,7 @@ export class DisplayPanel {
     this.registers = registerGroups.map(([key, title]) => {
       const group = { key, body: element('tbody') };
       group.details = element('details', {}, element('summary', {}, title),
-        element('table', { className: 'registers' }, group.body));
+        element('table', { className: 'registers', tabIndex: 0, ariaLabel: title }, group.body)); // may scroll
       group.details.addEventListener('toggle', () => this.drawRegisters(group));
       return group;
     });

@@ -12,10 +12,15 @@ import { TextScreen } from './text_screen.mjs';
 
 const byId = (id) => document.getElementById(id);
 
+// The monitor and its keys are laid out at once, before the virtual PC has loaded,
+// so that nothing moves when it has.
+let show = null;
+const keyBar = new PcKeyBar(byId('pc-keys'), byId('pc-key-choices'), (character) => show?.pressKey(character));
+const view = new ScreenView(byId('monitor'), byId('screen'), keyBar, byId('text-screen'), byId('picture'));
+
 async function start() {
   const dravel = await createDravel();
   const audio = new PageAudio();
-  const view = new ScreenView(byId('monitor'), byId('screen'), byId('pc-keys'), byId('text-screen'), byId('picture'));
   byId('scale').addEventListener('change', (event) => view.setSize(event.target.value));
   byId('full-screen').addEventListener('click', () => view.toggleFullScreen());
   document.addEventListener('fullscreenchange', () => {
@@ -23,10 +28,9 @@ async function start() {
   });
 
   const textScreen = new TextScreen(byId('text-screen'), dravel.FS.readFile('/page/screen_font'));
-  const keyBar = new PcKeyBar(byId('pc-key-choices'), (character) => show.pressKey(character));
   const address = new URLSearchParams(location.search);
   const hold = address.get('hold');
-  const show = new ShowPage(
+  show = new ShowPage(
     dravel,
     audio,
     view,

@@ -34,6 +34,7 @@ export class Inspector {
     this.show = show;
     this.elements = elements;
     this.open = false;
+    this.looking = false; // its look at each frame is under way
     this.shownRun = null;
     this.shownFrame = -1;
     this.shownAt = -Infinity;
@@ -52,7 +53,6 @@ export class Inspector {
       event.preventDefault();
       if (!event.repeat) this.toggle();
     });
-    requestAnimationFrame((time) => this.onAnimationFrame(time));
   }
 
   toggle() {
@@ -63,6 +63,10 @@ export class Inspector {
     window.dispatchEvent(new Event('resize')); // the screen's room changed
     this.shownFrame = -1;
     if (this.open) this.refresh();
+    if (this.open && !this.looking) {
+      this.looking = true;
+      requestAnimationFrame((time) => this.onAnimationFrame(time));
+    }
   }
 
   buildShowPanel(place) {
@@ -121,11 +125,14 @@ export class Inspector {
     this.refresh();
   }
 
+  // It looks at every frame the display shows while it is open.
   onAnimationFrame(time) {
+    this.looking = this.open;
+    if (!this.open) return;
     requestAnimationFrame((next) => this.onAnimationFrame(next));
-    if (!this.open || !this.show.run) return;
+    if (!this.show.run) return;
     const run = this.show.run;
-    const frame = run.machineFrame;
+    const frame = this.show.shownFrame;
     const due = this.show.paused || run.ended || run.stop === Stop.keyWait || time - this.shownAt >= refreshMs;
     if (run !== this.shownRun || (frame !== this.shownFrame && due)) this.refresh();
     this.updateTimeControls();
@@ -137,24 +144,25 @@ export class Inspector {
     if (!run) return;
     const snapshot = run.inspect();
     this.shownRun = run;
-    this.shownFrame = run.machineFrame;
+    this.shownFrame = this.show.shownFrame;
     this.shownAt = performance.now();
     this.askForSurvey(run);
-    this.drawState(snapshot);
+    this.drawState(snapshot, this.shownFrame);
     this.display.draw(snapshot, run);
     this.sound.draw(snapshot, run);
     this.updateTimeControls();
   }
 
-  drawState(s) {
+  // `frame`: the frame the page names the run by (ShowPage.shownFrame).
+  drawState(s, frame) {
     const of = this.survey ? ` of ${this.survey.frames}` : '';
-    setText(this.state.frame, `Frame ${s.frame}${of}, ${s.seconds.toFixed(3)} s of virtual time`);
+    setText(this.state.frame, `Frame ${frame}${of}, ${s.seconds.toFixed(3)} s of virtual time`);
     setText(this.state.scene, `Scene: ${s.scene}`);
     setText(this.state.notes, `NoteCounter: ${s.note_counter}`);
     setText(this.state.waits, `Waits: ${s.waits}`);
     if (!this.scrubberHeld && this.survey) {
-      this.scrubber.value = String(s.frame);
-      setText(this.scrubberText, `frame ${s.frame}`);
+      this.scrubber.value = String(frame);
+      setText(this.scrubberText, `frame ${frame}`);
     }
   }
 

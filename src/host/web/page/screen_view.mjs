@@ -1,15 +1,18 @@
 // The PC's monitor in the page: the text screen or the picture, in one 4:3 box
-// whose size is a choice (fit the room there is, or whole device pixels for each
-// dot and scan line), with the bar of keys under it; and the two in full screen on
-// request, where the screen keeps the keyboard's focus.
+// whose size is a choice (fit the room there is, or a 4:3 size of whole device
+// pixels a dot across), with the bar of keys under it; and the two in full screen
+// on request, where the screen keeps the keyboard's focus. Fitted, the picture and
+// the keys lie in the window's first view together; a larger size scrolls, and
+// never cuts the picture off.
 
 const aspect = 4 / 3;
 const smallestFitHeight = 180;
+const bottomGap = 8; // between the keys and the window's bottom edge
 
-// The whole-pixel sizes of the 320 x 400 picture: `lines` device pixels down each
-// scan line and the whole factor across nearest to 4:3.
-function wholePixelSize(lines) {
-  return { width: 320 * Math.floor((lines * 5 + 1) / 3), height: 400 * lines };
+// The fixed sizes, 4:3, at `dots` device pixels a dot across (5: also 3 pixels a
+// scan line down).
+function wholePixelSize(dots) {
+  return { width: 320 * dots, height: 240 * dots };
 }
 
 // The room inside an element's padding.
@@ -21,25 +24,27 @@ function innerSize(element) {
 }
 
 export class ScreenView {
-  constructor(monitor, screen, keyBar, textCanvas, pictureCanvas) {
+  // `keys`: the PcKeyBar in the bar under the screen.
+  constructor(monitor, screen, keys, textCanvas, pictureCanvas) {
     this.monitor = monitor;
     this.screen = screen;
-    this.keyBar = keyBar;
+    this.keys = keys;
     this.textCanvas = textCanvas;
     this.pictureCanvas = pictureCanvas;
     this.picture = pictureCanvas.getContext('2d');
     this.image = new ImageData(320, 400);
     this.size = 'fit';
+    this.laidOutFor = '';
     window.addEventListener('resize', () => this.layout());
     document.addEventListener('fullscreenchange', () => {
       this.layout();
       this.screen.focus({ preventScroll: true }); // so keys go on reaching the PC
     });
-    new ResizeObserver(() => this.layout()).observe(keyBar); // its keys change with the run
+    new ResizeObserver(() => this.layout()).observe(monitor);
     this.layout();
   }
 
-  // 'fit', or the device pixels down each scan line (1, 2, 3).
+  // 'fit', or the device pixels a dot across (2 to 5).
   setSize(size) {
     this.size = size;
     this.layout();
@@ -67,13 +72,19 @@ export class ScreenView {
 
   layout() {
     const full = this.fullScreen;
+    const box = innerSize(this.screen);
+    const top = full ? 0 : Math.round(this.monitor.getBoundingClientRect().top + window.scrollY);
+    const key = `${this.size} ${full} ${window.innerWidth}x${window.innerHeight} ${box.width} ${top} ${window.devicePixelRatio}`;
+    if (key === this.laidOutFor) return; // the canvases' own change of size comes back here
+    this.laidOutFor = key;
+    const keysHeight = this.keys.keepTallest();
     let width;
     let height;
     if (this.size === 'fit' || full) {
-      // Across: the screen box's room; down: the window's, less the bar of keys and
-      // the box's padding, so that the two fit the window together.
-      const box = innerSize(this.screen);
-      const roomDown = window.innerHeight - this.keyBar.offsetHeight - box.down;
+      // Across: the screen box's room; down: the window's below the monitor's top
+      // (the page scrolled to its start), less the bar of keys and the box's
+      // padding, so that the two fit the window's first view together.
+      const roomDown = window.innerHeight - top - keysHeight - box.down - (full ? 0 : bottomGap);
       width = Math.min(box.width, Math.max(full ? 0 : smallestFitHeight, roomDown) * aspect);
       height = width / aspect;
     } else {

@@ -6,22 +6,34 @@
 //
 // The run pauses while the tab is hidden, while the module player plays (the page
 // is heard one at a time), when the inspector's time controls pause it and, when
-// the page's address asks for it (&hold=2400), at a frame until the next key;
-// ?unpaced starts it as fast as it goes. The inspector also slows it down (1/2,
-// 1/4, silent) and sends it to any frame: a new run replays the input so far from
-// power-on to there. A link to a moment (#keys=36&frame=10000, ShowRun.open) opens
-// the same way and holds at its frame.
+// the page's address asks for it (&hold=2400), at a frame until the next key: held
+// is paused; ?unpaced starts it as fast as it goes. The inspector also slows it
+// down (1/2, 1/4, silent) and sends it to any frame: a new run replays the input so
+// far from power-on to there, held there if it was paused. A link to a moment
+// (#keys=36&frame=10000, ShowRun.open) opens the same way and holds at its frame.
+// A hold shows the frame it names as its retrace composed it, however late the
+// program's first stop after it comes.
+//
+// The page draws at the display's rate while the run goes on, and nothing while it
+// waits (paused, for a key, or ended) but the text screen's blinking cursor.
 
 import { sampleRate } from './page_audio.mjs';
 import { keyFor, keyStroke } from './pc_keyboard.mjs';
 import { ClockOutput, SoundOutput } from './sound_output.mjs';
-import { pausedStatus, runningStatus } from './show_status.mjs';
+import { linkLacksKeys, pausedStatus, runningStatus } from './show_status.mjs';
 import { Question, ShowRun, Stop } from './show_run.mjs';
 
 const framesPerSecond = 70.086;
 const leadSamples = 0.08 * sampleRate; // how far the show runs ahead of the card
 const fastSliceMs = 12; // work between looks at the page's events
 const fastShownFrameMs = 100; // a fast run shows ten frames a second, so drawing costs it little
+const blinkMs = (8 / framesPerSecond) * 1000; // the text cursor's phases
+const soundWaitMs = 1500; // how long a sound card may take to start before the page says it has none
+
+// What the link's words quote of it, cut short: a link can be of any length.
+function cutShort(words) {
+  return words.replace(/'([^']{24})[^']+'/g, "'$1…'");
+}
 
 export class ShowPage {
   constructor(dravel, audio, view, textScreen, keyBar, elements, options) {
@@ -33,13 +45,17 @@ export class ShowPage {
     this.elements = elements;
     this.options = options;
     this.fast = options.unpaced;
-    this.holdAt = options.holdAt;
+    this.holdAt = undefined; // the frame the run is to hold at
+    this.heldAt = undefined; // the frame it holds at, for the status line
+    this.holdSaid = true; // whether the hold is told as one ("Held at"), or as a pause
+    this.holdFromLink = false;
     this.linkProblem = '';
     this.card = null; // the sound card, once open; it paces the run while it plays
     this.openingCard = false;
     this.soundProblem = '';
+    this.soundWait = null;
     this.run = null;
-    this.pauses = new Set(); // 'hidden', 'held', 'player', 'paused' (the inspector's)
+    this.pauses = new Set(); // 'hidden', 'player', 'paused' (the inspector's, and holds)
     this.slowdown = 1; // 2 or 4: slow motion, silent
     this.stepping = false;
     this.pausedSince = null;
@@ -48,6 +64,8 @@ export class ShowPage {
     this.lastShownFrameAt = -Infinity;
     this.ticking = false;
     this.fastQueued = false;
+    this.drawQueued = false;
+    this.blinkTimer = null;
     this.fastTimer = new MessageChannel();
     this.fastTimer.port1.onmessage = () => this.runFast();
     elements.unpaced.checked = this.fast;
@@ -70,14 +88,14 @@ export class ShowPage {
       this.begin();
       screen.focus({ preventScroll: true });
     });
-    requestAnimationFrame((time) => this.onAnimationFrame(time));
   }
 
   // A new run from DOS's start.
   begin() {
     this.linkProblem = '';
+    this.holdFromLink = false;
     this.unpause('paused');
-    this.start(new ShowRun(this.dravel), this.options.holdAt);
+    this.start(ShowRun.fresh(this.dravel), this.options.holdAt);
   }
 
   // A new run to the moment a link names, held there; a link that names none is
@@ -86,25 +104,31 @@ export class ShowPage {
     const { run, error } = ShowRun.open(this.dravel, link);
     if (error) {
       if (!this.run) this.begin();
-      this.linkProblem = `The link names no moment of the show: ${error}.`;
+      this.linkProblem = `The link names no moment of the show: ${cutShort(error)}.`;
       this.describe();
       return;
     }
     this.linkProblem = '';
+    this.holdFromLink = true;
     this.unpause('paused');
     this.start(run, run.liveFrom);
   }
 
-  // The same run again at `frame`, paused there if it was paused.
+  // The same run again at `frame`, held there if it was paused.
   seek(frame) {
     if (!this.run) return;
-    this.start(this.run.seek(frame), undefined);
+    this.holdFromLink = false;
+    this.start(this.run.seek(frame), this.pauses.has('paused') ? frame : undefined, false);
   }
 
-  start(run, holdAt) {
+  // `holdAt`: the frame to hold at, if any, told as a hold or (`holdSaid` false) as
+  // a pause.
+  start(run, holdAt, holdSaid = true) {
     this.card?.drop();
     this.run = run;
     this.holdAt = holdAt;
+    this.heldAt = undefined;
+    this.holdSaid = holdSaid;
     this.clock = new ClockOutput(this.slowdown); // paces the run until the card plays
     if (this.pauses.size > 0) this.clock.pause();
     this.soundTaken = 0; // the run's sound sent to the card or passed over, in samples
@@ -112,10 +136,11 @@ export class ShowPage {
     this.following = null;
     this.elements.runAgain.hidden = true;
     this.setSoundLink(null);
-    this.view.showPicture(false);
-    this.unpause('held');
     this.unpause('player');
-    this.step();
+    // On to the first frame of the run's own (a replay makes those before it without
+    // a picture), paused or not: a link or a seek shows a whole frame at once.
+    do this.step();
+    while (this.run === run && run.stop === Stop.retrace && run.frameNumber < run.liveFrom);
     this.continue();
   }
 
@@ -126,7 +151,6 @@ export class ShowPage {
     if (paused) {
       this.pause('paused');
     } else {
-      this.unpause('held');
       this.unpause('paused');
     }
   }
@@ -135,7 +159,7 @@ export class ShowPage {
     const run = this.run;
     if (!run || run.ended || run.stop !== Stop.retrace) return;
     this.pause('paused');
-    this.unpause('held');
+    this.heldAt = undefined;
     this.stepping = true;
     try {
       this.step();
@@ -155,15 +179,28 @@ export class ShowPage {
     this.continue();
   }
 
-  get paused() { return this.pauses.has('paused') || this.pauses.has('held'); }
+  get paused() { return this.pauses.has('paused'); }
+
+  // Whether the run goes on by itself now.
+  get running() {
+    const run = this.run;
+    return run !== null && !run.ended && this.pauses.size === 0 && run.stop !== Stop.keyWait;
+  }
 
   // The frame on the screen now, and the link to it. A frame is the state at its
   // retrace, before the keys sent there; the end of a run comes after those of
   // its last frame, so its link names the frame after.
   get frameOnScreen() {
     const run = this.run;
-    if (run.ended) return run.machineFrame + 1;
-    return this.view.pictureShown ? run.frameNumber : run.machineFrame;
+    return run.ended ? run.machineFrame + 1 : this.shownFrame;
+  }
+
+  // The frame the page names the run by: the picture's while it shows, else the
+  // frame the run is in. The picture's may be a frame behind, where a hold waits
+  // for a program busy through the next retrace.
+  get shownFrame() {
+    const run = this.run;
+    return this.view.pictureShown && !run.ended ? run.frameNumber : Math.max(run.machineFrame, 0);
   }
 
   linkToNow() {
@@ -188,23 +225,35 @@ export class ShowPage {
   }
 
   // A key or a tap: the first opens the sound card (browsers allow sound then), a
-  // browser that wants another gesture first gets it at a later one.
+  // browser that wants another gesture first gets it at a later one. A card that
+  // has not started a moment later (a browser with no sound device waits for ever)
+  // is told, as a failure to open it is.
   gesture() {
     this.audio.open().catch(() => {}); // what fails is told below
+    this.soundWait ??= setTimeout(() => {
+      if (!this.audio.running && !this.soundProblem) this.setSoundProblem('No sound device; the show goes on silently.');
+    }, soundWaitMs);
     if (this.card || this.openingCard) return;
     this.openingCard = true;
     SoundOutput.open(this.audio, () => this.continue())
       .then((card) => {
         this.card = card;
         if (this.pauses.size > 0) card.pause();
-        this.audio.context.addEventListener('statechange', () => this.continue());
+        this.audio.context.addEventListener('statechange', () => {
+          if (this.audio.running) this.setSoundProblem('');
+          this.continue();
+        });
+        if (this.audio.running) this.setSoundProblem('');
         this.continue();
       })
-      .catch((error) => {
-        this.soundProblem = `No sound (${error.message}); the show goes on silently.`;
-        this.describe();
-      })
+      .catch((error) => this.setSoundProblem(`No sound (${error.message}); the show goes on silently.`))
       .finally(() => (this.openingCard = false));
+  }
+
+  setSoundProblem(text) {
+    if (text === this.soundProblem) return;
+    this.soundProblem = text;
+    this.describe();
   }
 
   onKey(event, pressed) {
@@ -229,13 +278,12 @@ export class ShowPage {
 
   sendKey(stroke, pressed) {
     this.run.key(stroke, pressed);
-    if (pressed && this.run.stop === Stop.keyWait) this.step(); // the key it waited for
     if (pressed) {
       this.linkProblem = ''; // read by now
-      this.unpause('held');
       this.unpause('paused');
       this.unpause('player');
     }
+    if (pressed && this.run.stop === Stop.keyWait) this.step(); // the key it waited for
     this.continue();
   }
 
@@ -252,6 +300,7 @@ export class ShowPage {
 
   unpause(reason) {
     if (!this.pauses.delete(reason)) return;
+    if (reason === 'paused') this.heldAt = undefined;
     if (this.pauses.size === 0) {
       this.pausedTotal += performance.now() - this.pausedSince;
       this.clock?.resume();
@@ -261,10 +310,14 @@ export class ShowPage {
     this.continue();
   }
 
-  // Goes on running while the run has nothing to wait for.
+  // Goes on running while the run has nothing to wait for, and draws what it shows.
   continue() {
-    const run = this.run;
-    if (!run || run.ended || this.pauses.size > 0 || run.stop === Stop.keyWait) return;
+    this.scheduleDraw();
+    this.advance();
+  }
+
+  advance() {
+    if (!this.running) return;
     if (!this.fast) {
       this.runPaced();
     } else if (!this.fastQueued) {
@@ -282,7 +335,7 @@ export class ShowPage {
     this.ticking = true;
     try {
       this.audio.hear(this);
-      while (!this.fast && this.pauses.size === 0 && this.run.stop === Stop.retrace && this.pace.queued < leadSamples) this.step();
+      while (!this.fast && this.running && this.run.stop === Stop.retrace && this.pace.queued < leadSamples) this.step();
     } finally {
       this.ticking = false;
     }
@@ -291,15 +344,15 @@ export class ShowPage {
   runFast() {
     this.fastQueued = false;
     const until = performance.now() + fastSliceMs;
-    while (this.fast && this.pauses.size === 0 && this.run.stop === Stop.retrace && performance.now() < until) this.step();
+    while (this.fast && this.running && this.run.stop === Stop.retrace && performance.now() < until) this.step();
     this.continue();
   }
 
   // One stop further, and what the stop shows.
   step() {
     const run = this.run;
-    const nextFrame = Math.max(run.machineFrame + 1, run.liveFrom);
-    run.wantNextFrame(!this.fast || this.stepping || nextFrame === this.holdAt ||
+    run.holdAt(this.holdAt);
+    run.wantNextFrame(!this.fast || this.stepping || run.frameNumber < run.liveFrom ||
       performance.now() - this.lastShownFrameAt >= fastShownFrameMs);
     const before = run.frameNumber;
     let stop;
@@ -318,16 +371,26 @@ export class ShowPage {
     if (this.fast && this.fastSince === null && run.graphics) {
       this.fastSince = { time: performance.now(), frame: run.machineFrame, pausedTotal: this.pausedTotal };
     }
-    if (stop === Stop.keyWait) this.showText();
-    if (stop === Stop.retrace && this.holdAt !== undefined && run.frameNumber === this.holdAt && run.machineFrame === this.holdAt) {
-      this.showFrame();
-      this.pause('held');
+    if (stop === Stop.keyWait) {
+      this.showText();
+      if (this.holdFromLink && this.holdAt !== undefined) this.linkProblem = linkLacksKeys(run, this.holdAt);
     }
+    if (stop === Stop.retrace && this.holdAt !== undefined && run.frameNumber === this.holdAt) this.hold();
     if (stop === Stop.ended) {
       this.finish();
     } else {
       this.follow();
     }
+  }
+
+  // The run stands at the frame it was to hold at, with that frame on the screen.
+  hold() {
+    if (this.holdSaid) this.heldAt = this.holdAt;
+    this.holdAt = undefined;
+    this.run.holdAt(undefined);
+    this.showFrame();
+    this.pause('paused');
+    this.describe();
   }
 
   // The sound of the step to the card, or passed over while fast or slow.
@@ -356,22 +419,31 @@ export class ShowPage {
     const run = this.run;
     if (!run || run.ended) return;
     const [pause] = this.pauses;
-    let text = pause ? pausedStatus(pause, run, this.holdAt) : runningStatus(run, this.fast, this.slowdown);
+    let text = pause ? pausedStatus(pause, this.shownFrame, this.heldAt) : runningStatus(run, this.fast, this.slowdown);
     if (this.linkProblem) text = `${this.linkProblem} ${text}`;
     if (this.soundProblem) text += ` ${this.soundProblem}`;
     this.status(text);
     const question = run.stop === Stop.keyWait ? run.question : Question.none;
     this.keyBar.show(question === Question.device ? 'device' : question === Question.rate ? 'rate' : run.graphics ? 'show' : 'none');
+    this.scheduleDraw(); // the frame's number, at least
   }
 
+  // The text screen on the monitor, its cursor blinking until the picture is back.
   showText() {
     this.view.showPicture(false);
-    this.textScreen.draw(this.run.textCells(), this.run.cursor, performance.now() / 1000);
+    this.drawText();
     this.elements.textMirror.textContent = this.run.text();
+    this.blinkTimer ??= setInterval(() => this.drawText(), blinkMs / 2);
+  }
+
+  drawText() {
+    if (this.run) this.textScreen.draw(this.run.textCells(), this.run.cursor, performance.now() / 1000);
   }
 
   showFrame() {
     if (!this.frameFresh) return;
+    clearInterval(this.blinkTimer);
+    this.blinkTimer = null;
     this.frameFresh = false;
     this.view.showPicture(true);
     this.view.drawFrame(this.run.frame());
@@ -413,17 +485,26 @@ export class ShowPage {
     if (this.elements.status.textContent !== text) this.elements.status.textContent = text;
   }
 
-  onAnimationFrame(time) {
-    requestAnimationFrame((next) => this.onAnimationFrame(next));
+  scheduleDraw() {
+    if (this.drawQueued) return;
+    this.drawQueued = true;
+    requestAnimationFrame(() => this.onAnimationFrame());
+  }
+
+  onAnimationFrame() {
+    this.drawQueued = false;
     const run = this.run;
     if (!run) return;
-    if (run.graphics) {
+    if (run.graphics && !run.ended) {
       this.showFrame();
+    } else if (this.view.pictureShown) {
+      this.showText();
     } else {
-      this.textScreen.draw(run.textCells(), run.cursor, time / 1000);
+      this.drawText();
     }
-    const frame = `Frame ${run.machineFrame} (${(run.machineFrame / framesPerSecond).toFixed(1)} s)`;
+    const frame = `Frame ${this.shownFrame} (${(this.shownFrame / framesPerSecond).toFixed(1)} s)`;
     if (this.elements.frame.textContent !== frame) this.elements.frame.textContent = frame;
-    this.continue();
+    this.advance();
+    if (this.running) this.scheduleDraw();
   }
 }

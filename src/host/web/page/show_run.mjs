@@ -15,12 +15,17 @@ const dacBytes = 256 * 3;
 const waveColumns = 256;
 
 export class ShowRun {
-  // A run from power-on; the C side keeps one run, so a new one ends the last.
-  constructor(dravel, liveFrom = 0) {
+  // The run the C side has now (it keeps one, so a new one ends the last).
+  constructor(dravel) {
     this.dravel = dravel;
     this.started = false;
-    this.liveFrom = liveFrom; // its first frame the page sees, the ones before replayed
-    if (liveFrom === 0) dravel._dravel_show_new();
+    this.liveFrom = dravel._dravel_show_live_from(); // its first frame the page sees, the ones before replayed
+  }
+
+  // A new run from power-on.
+  static fresh(dravel) {
+    dravel._dravel_show_new();
+    return new ShowRun(dravel);
   }
 
   // A run that replays to the moment a link names (keys=36&frame=10000) and holds
@@ -28,13 +33,13 @@ export class ShowRun {
   static open(dravel, link) {
     const error = dravel.UTF8ToString(withString(dravel, link, (text) => dravel._dravel_show_open(text)));
     if (error) return { error };
-    return { run: new ShowRun(dravel, dravel._dravel_show_live_from()) };
+    return { run: new ShowRun(dravel) };
   }
 
   // A run that makes this one's `frame` again and goes on from there.
   seek(frame) {
     this.dravel._dravel_show_seek(frame);
-    return new ShowRun(this.dravel, this.dravel._dravel_show_live_from());
+    return new ShowRun(this.dravel);
   }
 
   // The link's text for `frame` of this run (run_moment.hpp), and the count of
@@ -60,10 +65,13 @@ export class ShowRun {
 
   key(stroke, pressed) { this.dravel._dravel_show_key(stroke.scanCode, stroke.charCode, pressed ? 1 : 0); }
 
-  // Whether the retrace after this stop composes its frame.
+  // Whether the retrace after this stop composes its frame; and the frame to hold at
+  // (undefined for none): composed whether wanted or not, and none after it.
   wantNextFrame(wanted) { this.dravel._dravel_show_want_next_frame(wanted ? 1 : 0); }
+  holdAt(frame) { this.dravel._dravel_show_hold_at(frame ?? -1); }
   get graphics() { return this.dravel._dravel_show_graphics() !== 0; }
-  // The frame being scanned out now, and the last one composed.
+  // The frame the run is in (the last one whose retrace came; -1 before the first),
+  // and the last one composed (-1 before the first).
   get machineFrame() { return this.dravel._dravel_show_machine_frame(); }
   get frameNumber() { return this.dravel._dravel_show_frame_number(); }
   // The last composed frame, RGBA, 320 x 400; a view valid until the next call in.

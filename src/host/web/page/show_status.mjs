@@ -15,12 +15,21 @@ export function runningStatus(run, fast, slowdown) {
   return `Scene ${run.scene} of ${sceneCount}, the ${run.sceneName}${how}`;
 }
 
-export function pausedStatus(reason, run, holdAt) {
+// The run paused at `frame`; `heldAt`: the frame a link or the address holds at, if
+// the pause is that hold.
+export function pausedStatus(reason, frame, heldAt) {
   switch (reason) {
-    case 'hidden': return `Paused at frame ${run.machineFrame} while the tab is hidden.`;
-    case 'held': return `Held at frame ${holdAt}: a key goes on.`;
-    case 'player': return `Paused at frame ${run.machineFrame} for the module player: a key or a tap on the screen goes on.`;
-    case 'paused': return `Paused at frame ${run.machineFrame}: Play or a key goes on.`;
+    case 'hidden': return `Paused at frame ${frame} while the tab is hidden.`;
+    case 'player': return `Paused at frame ${frame} for the module player: a key or a tap on the screen goes on.`;
+    case 'paused':
+      if (heldAt !== undefined) return `Held at frame ${heldAt}: a key or Play goes on.`;
+      return `Paused at frame ${frame}: Play or a key goes on.`;
   }
   throw new Error(`no words for the pause '${reason}'`);
+}
+
+// A link whose keys end at one of the dialogue's questions, before its frame.
+export function linkLacksKeys(run, frame) {
+  const question = run.question === Question.device ? 'the sound device' : 'the rate';
+  return `The link's keys end at the PC's question for ${question}, before frame ${frame}: answer it to go on there.`;
 }

@@ -73,7 +73,8 @@ export class SoundPanel {
       element('h3', {}, 'Sound'),
       ...Object.values(this.setup),
       this.where,
-      element('table', { className: 'pattern' }, element('thead', {}, element('tr', {},
+      // Wider than a phone: it scrolls, and so takes the keyboard's focus.
+      element('table', { className: 'pattern', tabIndex: 0, ariaLabel: 'The pattern around the row playing' }, element('thead', {}, element('tr', {},
         element('th', { scope: 'col' }, 'Row'), ...[0, 1, 2, 3].map((c) => element('th', { scope: 'col' }, `Channel ${c}`)))),
       this.rows),
       ...this.channels.map((channel) => channel.box),

@@ -17,7 +17,7 @@ onmessage = async ({ data: { request, link } }) => {
   const error = dravel.UTF8ToString(withString(dravel, link, (pointer) => dravel._dravel_show_open(pointer)));
   if (error) return postMessage({ request, survey: null });
   dravel._dravel_show_start(); // to the end, or to a key the input does not hold
-  const frames = dravel._dravel_show_machine_frame();
+  const frames = dravel._dravel_show_machine_frame() + 1; // through the last retrace
   const starts = JSON.parse(dravel.UTF8ToString(dravel._dravel_show_scene_starts()));
   postMessage({ request, survey: { frames, scene_starts: starts } });
 };

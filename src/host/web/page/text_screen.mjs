@@ -23,21 +23,38 @@ export class TextScreen {
     this.font = font;
     this.image = this.context.createImageData(columns * cellWidth, rows * cellHeight);
     this.pixels = new Uint32Array(this.image.data.buffer);
-    this.shown = new Uint8Array(columns * rows * 2);
+    this.shown = new Uint16Array(columns * rows * 2).fill(0x100); // no byte: the first draw paints every cell
     this.shownCursor = -1;
     this.shownBlink = null;
   }
 
-  // Draws the cells and the cursor, if anything changed since the last call.
+  // Draws the cells that changed since the last call, and the cursor where it or
+  // its blink changed; nothing when nothing did.
   draw(cells, cursor, seconds) {
     const blinkOn = Math.floor(seconds / blinkSeconds) % 2 === 0;
-    const same = cursor === this.shownCursor && blinkOn === this.shownBlink && cells.every((b, i) => b === this.shown[i]);
-    if (same) return;
-    this.shown.set(cells);
-    this.shownCursor = cursor;
-    this.shownBlink = blinkOn;
-    for (let cell = 0; cell < columns * rows; cell++) this.drawCell(cell, cell === cursor && blinkOn);
-    this.context.putImageData(this.image, 0, 0);
+    let first = Infinity;
+    let last = -1;
+    const redraw = (cell) => {
+      this.drawCell(cell, cell === cursor && blinkOn);
+      first = Math.min(first, cell);
+      last = Math.max(last, cell);
+    };
+    for (let cell = 0; cell < columns * rows; cell++) {
+      if (cells[2 * cell] === this.shown[2 * cell] && cells[2 * cell + 1] === this.shown[2 * cell + 1]) continue;
+      this.shown[2 * cell] = cells[2 * cell];
+      this.shown[2 * cell + 1] = cells[2 * cell + 1];
+      redraw(cell);
+    }
+    if (cursor !== this.shownCursor || blinkOn !== this.shownBlink) {
+      if (this.shownCursor >= 0 && this.shownCursor < columns * rows) redraw(this.shownCursor);
+      if (cursor >= 0 && cursor < columns * rows) redraw(cursor);
+      this.shownCursor = cursor;
+      this.shownBlink = blinkOn;
+    }
+    if (last < 0) return;
+    const top = Math.floor(first / columns) * cellHeight;
+    const bottom = (Math.floor(last / columns) + 1) * cellHeight;
+    this.context.putImageData(this.image, 0, 0, 0, top, columns * cellWidth, bottom - top);
   }
 
   drawCell(cell, withCursor) {
