@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -61,8 +62,17 @@ class WindowHost : public WindowFrontEnd {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // Runs `program` on the emulation thread while this thread runs the window;
-  // returns once the program has ended.
-  void run(const std::function<void()>& program) override;
+  // returns once the program has ended. Should the display go away, the program is
+  // stopped with status 1, as if the window were closed, and this thread (held in
+  // the display's library, which must not be returned to) calls `display_lost`
+  // once it has ended: that must finish the run and end the process.
+  void run(const std::function<void()>& program, const std::function<void()>& display_lost) override;
+
+  // The connection to the display is lost: called on whichever thread met the loss,
+  // from the display library's handler, and never returns.
+  [[noreturn]] void display_went_away();
+  // The display refused a request (`error` says which): the run stops with status 1.
+  void display_failed(const std::string& error);
 
   bool wants_audio() const override { return audio_.available() || capture_.wants_audio(); }
   // Sound up to the machine's present (also for the end of the run).
@@ -98,6 +108,7 @@ class WindowHost : public WindowFrontEnd {
   void save_screenshot();
   void request_stop(int status, std::string reason);
   void wake_main_thread();
+  void post_wakes();
 
   // The emulation thread.
   void pace(Machine& pc);
@@ -149,6 +160,18 @@ class WindowHost : public WindowFrontEnd {
   std::string stop_reason_;
   std::atomic<bool> stop_requested_{false};
   std::atomic<bool> wake_pending_{false};
+
+  std::thread emulation_;
+  std::thread::id window_thread_;  // SDL's
+  std::function<void()> display_lost_;
+  // SDL's wake of this thread is a message through the display server: a thread of
+  // its own sends it, so that the emulation thread never waits on the display, nor
+  // meets its loss.
+  std::thread waker_;
+  std::mutex waker_mutex_;
+  std::condition_variable waker_changed_;
+  bool wake_wanted_ = false;
+  bool waker_stopping_ = false;
 
   // The emulation thread only.
   bool showing_ = false;

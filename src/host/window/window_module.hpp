@@ -40,8 +40,10 @@ class WindowDisplay {
 class WindowFrontEnd : public Host {
  public:
   // Runs `program` on the emulation thread while this thread runs the window;
-  // returns once the program has ended.
-  virtual void run(const std::function<void()>& program) = 0;
+  // returns once the program has ended. Should the display go away, the program
+  // is stopped and `display_lost` is called once it has ended: that must finish the
+  // run and end the process.
+  virtual void run(const std::function<void()>& program, const std::function<void()>& display_lost) = 0;
   virtual bool wants_audio() const = 0;
   // Sound up to the machine's present (also for the end of the run).
   virtual void take_audio(Machine& pc) = 0;
