@@ -206,8 +206,8 @@ Output:
                         scaled to 4:3 (repeatable)
   --wav FILE.wav        save the sound as heard ()" +
          s(AudioPath::rate_hz / 1000) +
-         R"( kHz mono); - writes it to standard
-                        output (the PC's text then goes to standard error))
+         R"( kHz mono); - for standard
+                        output, the PC's text then going to standard error
   --record FILE.mp4|mkv record the whole run as a video, every frame at
                         70.086 Hz, shown at 4:3, with its sound (needs ffmpeg)
   --trace FILE.json     write the run's events in virtual time (frames, timer
@@ -216,7 +216,7 @@ Output:
   --max-seconds N       headless: stop a run that goes on past N seconds of
                         virtual time, with status )" +
          s(headless_bound_status) + " (default " + s(default_max_seconds) +
-         R"())
+         R"()
   --seek FRAME          in the window: go to that frame once the window is open
                         (the run replays to it headless in well under a second)
   --integer-scale       scale the window's picture by whole factors only
