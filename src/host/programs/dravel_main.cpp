@@ -30,8 +30,9 @@
 #include "platform/machine.hpp"
 #include "show/entry_point.hpp"
 #ifdef DRAVEL_WINDOW
+#include "host/programs/window_module_loader.hpp"
 #include "host/runs/seekable_run.hpp"
-#include "host/window/window_host.hpp"
+#include "host/runs/time_control.hpp"
 #endif
 
 namespace dravel {
@@ -74,7 +75,8 @@ struct RunSetup {
   std::optional<Capture> capture;
   std::optional<TraceEventFile> trace_file;
 #ifdef DRAVEL_WINDOW
-  std::optional<WindowHost::Display> display;
+  const WindowModule* window = nullptr;
+  std::unique_ptr<WindowDisplay> display;
 #endif
 };
 
@@ -96,7 +98,13 @@ int set_up(const Options& options, RunSetup& setup) {
 #ifdef DRAVEL_WINDOW
   if (!options.headless) {
     try {
-      setup.display.emplace();
+      setup.window = &load_window_module();
+    } catch (const std::exception& e) {
+      std::cerr << "dravel: " << e.what() << "; use --headless\n";
+      return front_end_failure_status;
+    }
+    try {
+      setup.display = setup.window->open_display();
     } catch (const std::exception& e) {
       std::cerr << "dravel: " << e.what() << '\n';
       return front_end_failure_status;
@@ -206,8 +214,8 @@ RunOutcome run_on_terminal(const Options& options, RunSetup& setup) {
                               });
   } else {
 #ifdef DRAVEL_WINDOW
-    auto host = std::make_unique<WindowHost>(*setup.display, WindowSettings{options.integer_scale, options.fullscreen},
-                                             console, capture);
+    const std::unique_ptr<WindowFrontEnd> host = setup.window->make_window(
+        *setup.display, WindowSettings{options.integer_scale, options.fullscreen}, console, capture);
     if (setup.trace_file) tracing.emplace(*setup.trace_file, *host);
     if (options.seek_frame) host->time_control().seek(*options.seek_frame);
     const auto program = [&] {
