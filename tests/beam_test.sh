@@ -4,7 +4,8 @@
 # between two retraces the interrupts and each device's port writes are the
 # trace's; every mark lies inside the grid; the scroller's start address is written
 # just after the retrace wait, in the blanking before the next retrace latches it;
-# two runs write the same bytes; bad values are refused and unwritable files fail.
+# two runs write the same bytes; bad values, and files that cannot be made, are
+# refused before the run starts.
 #
 #   beam_test.sh DRAVEL DATA_DIR
 set -uo pipefail
@@ -108,7 +109,8 @@ out=$("$dravel" --headless --keys 36 --data "$data" --beam 10:x.txt </dev/null 2
 out=$("$dravel" --keys 36 --data "$data" --beam 10:x.json </dev/null 2>&1)
 [ $? -eq 2 ] && grep -q "beam is for --headless" <<<"$out" || fail "--beam without --headless: $out"
 out=$("$dravel" --headless --keys 36 --data "$data" --esc-at 20 --beam "10:$work/missing/b.json" </dev/null 2>&1)
-[ $? -eq 1 ] && grep -q "cannot write $work/missing/b.json" <<<"$out" || fail "unwritable --beam file: $out"
+[ $? -eq 1 ] && grep -q "cannot create $work/missing/b.json" <<<"$out" && ! grep -q "Select Sound" <<<"$out" ||
+  fail "unwritable --beam file: $out"
 out=$("$dravel" --headless --keys 36 --data "$data" --esc-at 20 --beam "99999:$work/late.json" </dev/null 2>&1)
 grep -q "frame 99999 never came: $work/late.json not written" <<<"$out" && [ ! -e "$work/late.json" ] ||
   fail "a frame the run never reaches: $out"

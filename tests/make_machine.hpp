@@ -1,6 +1,8 @@
 #pragma once
 
-// A virtual PC on the heap: at nearly 2 MB it is too big for a test's stack.
+// A virtual PC on the heap: at 1.4 MB (1 MiB of conventional memory, 256 KiB of
+// display memory, a byte for each of the 64 Ki ports) it is too big for a test's
+// stack.
 
 #include <memory>
 #include <utility>

@@ -63,7 +63,9 @@ TEST(Options, ValuesAreRead) {
                          "--beam",
                          "30:d.json",
                          "--integer-scale",
-                         "--fullscreen"});
+                         "--fullscreen",
+                         "--max-seconds",
+                         "60"});
   ASSERT_EQ(c.action, CommandLine::Action::run) << c.error;
   const Options& o = c.options;
   ASSERT_EQ(o.keys.size(), 2u);
@@ -84,6 +86,8 @@ TEST(Options, ValuesAreRead) {
   EXPECT_EQ(o.trace_file, std::filesystem::path("t.json"));
   EXPECT_TRUE(o.integer_scale);
   EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.max_seconds, 60u);
+  EXPECT_EQ(parse({"--wav", "-"}).options.capture.wav, std::filesystem::path("-")) << "standard output";
 }
 
 TEST(Options, HelpAndVersion) {
@@ -163,6 +167,9 @@ TEST(Options, WrongOptionsGetOneLine) {
       {{"--record", "a.avi"}, "expected FILE.mp4 or FILE.mkv"},
       {{"--trace", "t.txt"}, "expected FILE.json"},
       {{"--data", ""}, "expected a directory"},
+      {{"--headless", "--max-seconds", "0"}, "--max-seconds '0'"},
+      {{"--headless", "--max-seconds", "1000001"}, "--max-seconds '1000001'"},
+      {{"--max-seconds", "60"}, "--max-seconds is for --headless"},
   };
   for (const Case& c : wrong) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -184,6 +191,7 @@ TEST(Options, HelpListsTheStatusesTheProgramExitsWith) {
                                exit_out_of_memory,
                                exit_no_sound_blaster,
                                status_input_ended,
+                               headless_bound_status,
                                stopped_by_signal_status(SIGINT),
                                stopped_by_signal_status(SIGTERM),
                                stopped_by_signal_status(SIGHUP)};

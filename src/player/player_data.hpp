@@ -65,37 +65,37 @@ inline constexpr std::uint16_t module_damaged = 0xFFFE;    // load_module: damag
 // machine's conventional memory.
 struct PlayerData {
   // Set by the dialogue before anything of the player runs.
-  std::uint16_t OutputDevice = 0;
-  std::uint8_t PlaybackRate = 0;
+  std::uint16_t OutputDevice = 0;  // where the samples go: a printer port's base, or output_* below
+  std::uint8_t PlaybackRate = 0;   // output samples a second, in kHz: a menu rate, or 7 for the speaker
 
   // Module loader.
-  std::uint16_t module_file = 0;
-  std::array<std::uint8_t, 1084> module_header{};
+  std::uint16_t module_file = 0;                   // the DOS handle of the module while it is read
+  std::array<std::uint8_t, 1084> module_header{};  // the file's title, sample records, song and signature
   std::uint16_t pattern_count = 0;
-  std::uint16_t pattern_block = 0;
+  std::uint16_t pattern_block = 0;  // segment of the patterns, converted cells of 4 bytes
   SampleTable samples{};
-  std::uint8_t module_loaded = 0;
-  std::array<std::uint16_t, 36> step_table{};
+  std::uint8_t module_loaded = 0;              // 1 once a module loaded whole; 0: none, nothing plays
+  std::array<std::uint16_t, 36> step_table{};  // each note's 8.8 step at PlaybackRate
 
   // Row sequencer. NoteCounter and the channels' volume words are shared with the show.
   std::array<ChannelState, 4> channels{};
-  std::uint16_t NoteCounter = 0;
-  std::uint16_t tick_length = 0;
-  std::uint16_t note_started = 0;
-  std::uint16_t row_pointer = 0;
-  std::uint16_t row_length = 0;
-  std::uint16_t row_countdown = 0;
-  std::uint16_t row = 0;
-  std::uint16_t order_position = 0;
+  std::uint16_t NoteCounter = 0;     // rows on which channel 1 started a note since the show last cleared it
+  std::uint16_t tick_length = 0;     // output samples a tick (a fiftieth of a second)
+  std::uint16_t note_started = 0;    // 1 when the cell just decoded started a note
+  std::uint16_t row_pointer = 0;     // offset of the next row to decode in the pattern block
+  std::uint16_t row_length = 0;      // output samples a row: tick_length times the song's speed
+  std::uint16_t row_countdown = 0;   // output samples until the next row is decoded
+  std::uint16_t row = 0;             // the row of the pattern playing, 0 to 63
+  std::uint16_t order_position = 0;  // the song position: an entry of the header's order table
 
   // Mixer.
-  std::uint8_t output_sample = 0x80;
+  std::uint8_t output_sample = 0x80;  // the sample mixed last, unsigned (0x80 silence)
   std::array<std::uint8_t, 65 * 256> volume_tables{};
 
   // Output devices.
-  std::uint16_t use_sound_blaster = 0;
-  FarPointer saved_timer_vector{};
-  FarPointer lpt_handler{};  // addresses of the three timer handlers
+  std::uint16_t use_sound_blaster = 0;  // 1 when the card answered and its handler plays
+  FarPointer saved_timer_vector{};      // vector 08h as it was before playback, put back at the end
+  FarPointer lpt_handler{};             // addresses of the three timer handlers
   FarPointer blaster_handler{};
   FarPointer speaker_handler{};
   std::array<char, 34> no_blaster_message{"No SoundBlaster Detected !!!!!\r\n$"};

@@ -97,18 +97,21 @@ struct ShowData {
       detail::make_text<detail::speed_menu_text.size()>(detail::speed_menu_text).data;
 
   // Show run.
-  std::uint16_t compressed_picture_block = 0;
-  std::uint16_t picture_block = 0;
+  std::uint16_t compressed_picture_block = 0;  // segment of Dravel.003 as read, freed once decoded
+  std::uint16_t picture_block = 0;             // segment of the decoded picture (PictureBuffer)
   std::array<std::array<char, 11>, 4> data_file_names{{{"Dravel.002"}, {"Dravel.003"}, {"Dravel.004"}, {"Dravel.005"}}};
-  std::uint16_t file_handle = 0;
+  std::uint16_t file_handle = 0;  // the DOS handle of the data file being read
+  // The title scene's 14 lines of 39 characters, each ended by a 0, then a 1 that ends the list.
   std::array<std::uint8_t, 561> TitleLines = detail::make_strings<561>({}, texts::title_lines, true).data;
+  // The phone-list scene's heading and five lines, each ended by a 0.
   std::array<std::uint8_t, 200> PhoneList = detail::make_strings<200>("Phone Numbers:", texts::phone_lines, false).data;
+  // The credits panel's " MADE BY  " and five lines, each ended by a 0.
   std::array<std::uint8_t, 116> CreditLines = detail::make_strings<116>(" MADE BY  ", texts::credit_lines, false).data;
 
   // Fonts, read from the data files.
-  std::array<std::uint8_t, 4096> TextFont{};
-  std::array<std::uint8_t, 256> blank_glyph{};
-  std::array<std::uint8_t, 16384> ScrollFont{};
+  std::array<std::uint8_t, 4096> TextFont{};     // Dravel.004: 256 glyphs of 8 x 16 dots, 16 bytes each
+  std::array<std::uint8_t, 256> blank_glyph{};   // the scroller's space, all zeros: its table's first glyph
+  std::array<std::uint8_t, 16384> ScrollFont{};  // Dravel.002: the scroller's glyphs of 41h to 80h, 256 bytes each
 
   // Scroller.
   std::array<std::uint8_t, 950> scroll_text = detail::make_text<950>(texts::scroll_text).data;
