@@ -66,7 +66,7 @@ BeamFrame decoded(Scene& scene, std::uint64_t frame) {
 
 TEST(BeamFrame, AccessesInterruptsAndWaitsLandWhereTheBeamWas) {
   Scene scene(true);
-  scene.pc->set_beam_recording(true);
+  scene.pc->set_beam_mode(Machine::BeamMode::recording);
   scene.run_frames(3);
   const BeamFrame f = decoded(scene, 1);
   ASSERT_TRUE(f.complete);
@@ -134,22 +134,23 @@ TEST(BeamFrame, AFrameIsTheSameWithAndWithoutTheShortcuts) {
   std::vector<std::string> frames[2];
   for (const bool shortcuts : {true, false}) {
     Scene scene(shortcuts);
-    scene.pc->set_beam_recording(true);
+    scene.pc->set_beam_mode(Machine::BeamMode::recording);
     scene.run_frames(4);
     for (std::uint64_t f = 0; f < 3; ++f) frames[shortcuts].push_back(beam_json(decoded(scene, f)));
   }
   for (std::size_t f = 0; f < 3; ++f) EXPECT_EQ(frames[true][f], frames[false][f]) << "frame " << f;
 }
 
-// A recording switched on at a retrace, inside the retrace wait, knows that wait:
-// the frames after it are as a recording from power-on gives them.
+// A recording switched on at a retrace, inside the retrace wait it has not seen
+// begin, is whole from the foreground's next wait: the frames after it are as a
+// recording from power-on gives them.
 TEST(BeamFrame, ARecordingStartedInsideAWaitGivesTheNextFramesWhole) {
   std::vector<std::string> frames[2];
   for (const bool from_power_on : {true, false}) {
     Scene scene(true);
-    if (from_power_on) scene.pc->set_beam_recording(true);
+    if (from_power_on) scene.pc->set_beam_mode(Machine::BeamMode::recording);
     scene.host.on_retrace = [&](std::uint64_t frame, Machine& pc) {
-      if (frame == 1 && !pc.beam_recording()) pc.set_beam_recording(true);
+      if (frame == 1 && !pc.beam_recording()) pc.set_beam_mode(Machine::BeamMode::recording);
     };
     scene.run_frames(5);
     for (std::uint64_t f = 2; f < 4; ++f) {
@@ -160,7 +161,8 @@ TEST(BeamFrame, ARecordingStartedInsideAWaitGivesTheNextFramesWhole) {
     if (!from_power_on) {
       const BeamFrame first = decoded(scene, 1);
       EXPECT_FALSE(first.complete);
-      EXPECT_EQ(beam_place(first.recorded_from).line, 412);
+      EXPECT_EQ(beam_place(first.recorded_from).line, 412);  // the wait for the retrace's end
+      EXPECT_LT(first.recorded_from, scene.foreground_writes[2] - ticks_per_frame);
     }
   }
   EXPECT_EQ(frames[true], frames[false]);
@@ -168,7 +170,7 @@ TEST(BeamFrame, ARecordingStartedInsideAWaitGivesTheNextFramesWhole) {
 
 TEST(BeamFrame, TheFrameInProgressGoesAsFarAsTheBeamAndItsWaitGoesOn) {
   Scene scene(true);
-  scene.pc->set_beam_recording(true);
+  scene.pc->set_beam_mode(Machine::BeamMode::recording);
   scene.run_frames(2);
   scene.pc->out8(0x3C8, 1);
   scene.pc->advance_to(2 * ticks_per_frame + 200 * line);
@@ -184,8 +186,9 @@ TEST(BeamFrame, TheFrameInProgressGoesAsFarAsTheBeamAndItsWaitGoesOn) {
       << json.substr(0, 400);
 }
 
-// The watch records only for what is wanted: from the retrace before a frame to
-// export until the wait at its end has ended, the frame handed over once.
+// The watch records only for what is wanted: a frame to export from the retrace
+// before it (the waits followed from power-on) until the wait at its end has
+// ended, the frame handed over once.
 TEST(BeamWatch, RecordsOnlyForTheFramesWantedAndHandsEachOverOnce) {
   Scene scene(true);
   BeamWatch watch;
@@ -198,16 +201,17 @@ TEST(BeamWatch, RecordsOnlyForTheFramesWantedAndHandsEachOverOnce) {
     for (BeamFrame& f : watch.take_exports()) exported.push_back(std::move(f));
   };
   watch.update(*scene.pc);
-  EXPECT_FALSE(scene.pc->beam_recording());
+  EXPECT_EQ(scene.pc->beam_mode(), Machine::BeamMode::waits);
   scene.run_frames(7);
   EXPECT_EQ(recording_at_retrace, (std::vector<bool>{false, false, true, true, true, false, false}));
+  EXPECT_EQ(scene.pc->beam_mode(), Machine::BeamMode::off);
   ASSERT_EQ(exported.size(), 1u);
   EXPECT_EQ(exported[0].frame, 3u);
   EXPECT_TRUE(exported[0].complete);
 
   // The same frame as a recording of the whole run gives it.
   Scene whole(true);
-  whole.pc->set_beam_recording(true);
+  whole.pc->set_beam_mode(Machine::BeamMode::recording);
   whole.run_frames(5);
   EXPECT_EQ(beam_json(exported[0]), beam_json(decoded(whole, 3)));
 }
@@ -230,7 +234,7 @@ TEST(BeamWatch, APanelKeepsTheLastFramesAndEndsTheirWaits) {
 
 TEST(BeamPicture, MarksAreWhereTheBeamWasAndNameTheirAccess) {
   Scene scene(true);
-  scene.pc->set_beam_recording(true);
+  scene.pc->set_beam_mode(Machine::BeamMode::recording);
   scene.run_frames(3);
   const BeamFrame f = decoded(scene, 1);
   std::vector<std::uint32_t> picture(std::size_t(beam_picture_width) * beam_picture_height);

@@ -271,7 +271,8 @@ void Machine::deliver_interrupts() {
 
 void Machine::run_interrupt(int irq) {
   pic.acknowledge(irq);
-  if (beam_recording_) beam_.interrupts.push_back({now_, std::uint8_t(irq)});
+  if (beam_recording()) [[unlikely]]
+    tell_interrupt(irq);
   const Routine routine = vector_routine(irq);
   if (!routine.handler) return;  // a vector to nowhere: the line stays in service
 
@@ -374,12 +375,15 @@ std::uint8_t Machine::poll_reads(Answer answer, Ends ends, std::uint32_t limit) 
     }
     Ticks stable_until;
     const std::uint8_t value = answer(stable_until);
-    if (!ends(value) && made != limit) {
-      made += skip_reads(stable_until, limit == 0 ? ~std::uint32_t{0} : std::uint32_t(limit - made));
-      if (made != limit) continue;
+    if (ends(value) || made == limit) {
+      end_wait(made);
+      return value;
     }
-    end_wait(made);
-    return value;
+    made += skip_reads(stable_until, limit == 0 ? ~std::uint32_t{0} : std::uint32_t(limit - made));
+    if (made == limit) {
+      end_wait(made);
+      return value;
+    }
   }
 }
 
@@ -423,16 +427,24 @@ std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   const auto answer = [&](Ticks& stable_until) {
     const std::uint8_t status = Vga::read_status(now_).status;
     stable_until = Vga::status_bits_stable_until(mask, now_);
-    if (tracing_ || beam_recording_) record(port, status, false);
+    if (tracing_ || beam_recording()) record(port, status, false);
     return status;
   };
   return poll_reads(
       answer, [=](std::uint8_t status) { return (status & mask) == want; }, 0);
 }
 
+void Machine::tell_wait_begun(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
+  beam_.begin_wait(now_, port, mask, want, in_interrupt());
+}
+
+void Machine::tell_wait_ended(std::uint64_t reads) { beam_.end_wait(now_, reads, in_interrupt(), beam_recording()); }
+
+void Machine::tell_interrupt(int irq) { beam_.interrupt(now_, std::uint8_t(irq)); }
+
 void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
   if (tracing_) trace_.push_back({now_, port, value, write, in_interrupt()});
-  if (beam_recording_) beam_.access(now_, port, value, write, in_interrupt());
+  if (beam_recording()) beam_.access(now_, port, value, write, in_interrupt());
 }
 
 // Which chip answers each port, decided once from the configuration: each claims

@@ -126,8 +126,8 @@ class Machine final : public Bus {
   // empties both lists.
   void set_tracing(bool on) {
     tracing_ = on;
-    port_reads_ = port_read_table(on || beam_recording_);
-    port_writes_ = port_write_table(on || beam_recording_);
+    port_reads_ = port_read_table(on || beam_recording());
+    port_writes_ = port_write_table(on || beam_recording());
     trace_.clear();
     service_trace_.clear();
   }
@@ -135,15 +135,22 @@ class Machine final : public Bus {
   const std::vector<PortAccess>& trace() const { return trace_; }
   const std::vector<ServiceCall>& service_trace() const { return service_trace_; }
 
-  // The beam's recording (beam_recording.hpp), while a front end watches it:
-  // switching it on starts it anew from now. Beside the trace, through its tables.
-  void set_beam_recording(bool on) {
-    beam_recording_ = on;
-    port_reads_ = port_read_table(on || tracing_);
-    port_writes_ = port_write_table(on || tracing_);
-    if (on) beam_.start(now_);
+  // The beam's recording (beam_recording.hpp), while a front end watches it: off,
+  // following the loops' waits alone (so that a recording started later is whole
+  // at once), or recording, beside the trace and through its tables. Recording
+  // starts anew each time.
+  enum class BeamMode : std::uint8_t { off, waits, recording };
+  void set_beam_mode(BeamMode mode) {
+    const bool recording = mode == BeamMode::recording;
+    port_reads_ = port_read_table(recording || tracing_);
+    port_writes_ = port_write_table(recording || tracing_);
+    if (mode == BeamMode::waits && beam_mode_ == BeamMode::off) beam_.follow_waits(now_);
+    if (recording && beam_mode_ != BeamMode::recording)
+      beam_.start(now_, in_interrupt(), beam_mode_ == BeamMode::waits);
+    beam_mode_ = mode;
   }
-  bool beam_recording() const { return beam_recording_; }
+  BeamMode beam_mode() const { return beam_mode_; }
+  bool beam_recording() const { return beam_mode_ == BeamMode::recording; }
   BeamRecording& beam() { return beam_; }
   const BeamRecording& beam() const { return beam_; }
 
@@ -250,12 +257,20 @@ class Machine final : public Bus {
   std::vector<ServiceCall> service_trace_;
   // Every loop primitive tells the beam's recording of its wait: before its first
   // read, and after the read that ended it, with how many it made.
-  bool beam_recording_ = false;
+  BeamMode beam_mode_ = BeamMode::off;
   BeamRecording beam_;
   void begin_wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
-    beam_.begin_wait(port, mask, want, in_interrupt());
+    if (beam_mode_ != BeamMode::off) [[unlikely]]
+      tell_wait_begun(port, mask, want);
   }
-  void end_wait(std::uint64_t reads) { beam_.end_wait(now_, reads, in_interrupt(), beam_recording_); }
+  void end_wait(std::uint64_t reads) {
+    if (beam_mode_ != BeamMode::off) [[unlikely]]
+      tell_wait_ended(reads);
+  }
+  // Out of line, so that the loops and the interrupts unwatched stay as they were.
+  [[gnu::noinline]] void tell_wait_begun(std::uint16_t port, std::uint8_t mask, std::uint8_t want);
+  [[gnu::noinline]] void tell_wait_ended(std::uint64_t reads);
+  [[gnu::noinline]] void tell_interrupt(int irq);
 };
 
 }  // namespace dravel

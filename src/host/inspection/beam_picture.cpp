@@ -198,6 +198,7 @@ std::string describe_wait(const BeamFrame::Wait& w) {
 
 std::string describe_frame(const BeamFrame& f) {
   std::string text = "Frame " + std::to_string(f.frame);
+  if (f.recorded_from >= f.recorded_to) return text + ", not recorded: the program is in a wait begun before";
   if (f.recorded_from > 0) text += ", recorded from line " + std::to_string(beam_place(f.recorded_from).line);
   if (f.recorded_to < ticks_per_frame)
     return text + ", as far as the beam has come: line " + std::to_string(beam_place(f.recorded_to).line);

@@ -10,23 +10,22 @@ void BeamWatch::want_frames(const std::vector<std::uint64_t>& frames) {
   exports_wanted_.insert(frames.begin(), frames.end());
 }
 
-// Recording starts by the retrace before a frame to export at the latest, so that
-// the frame is recorded from its first tick: a wait under way then is known from
-// its first read on, as the machine follows every loop's wait.
-bool BeamWatch::recording_wanted(std::uint64_t frame_now) const {
-  return live_ || !exports_pending_.empty() || (!exports_wanted_.empty() && *exports_wanted_.begin() <= frame_now + 1);
+// For frames to export the machine follows the loops' waits from power-on and
+// records from the retrace before the first, so that a wait under way then (the
+// phone list waits for its notes for seconds) is known from its beginning.
+Machine::BeamMode BeamWatch::mode_wanted(std::uint64_t frame_now) const {
+  if (live_ || !exports_pending_.empty()) return Machine::BeamMode::recording;
+  if (exports_wanted_.empty()) return Machine::BeamMode::off;
+  return *exports_wanted_.begin() <= frame_now + 1 ? Machine::BeamMode::recording : Machine::BeamMode::waits;
 }
 
 void BeamWatch::update(Machine& pc) {
   const std::uint64_t frame_now = pc.frame_number();
-  if (!pc.beam_recording()) {
-    if (!recording_wanted(frame_now)) {
-      next_frame_ = frame_now + 1;
-      return;
-    }
-    pc.set_beam_recording(true);
-  }
+  const Machine::BeamMode mode = mode_wanted(frame_now);
+  if (mode != pc.beam_mode()) pc.set_beam_mode(mode);
+  if (mode != Machine::BeamMode::recording) return;
   BeamRecording& r = pc.beam();
+  if (!r.whole()) return;
   next_frame_ = std::max(next_frame_, r.since / ticks_per_frame);
   for (; next_frame_ < frame_now; ++next_frame_) {
     if (!wanted(next_frame_)) continue;
@@ -46,7 +45,7 @@ void BeamWatch::update(Machine& pc) {
     }
   }
   r.forget_before(frame_now * ticks_per_frame);
-  if (!recording_wanted(frame_now)) pc.set_beam_recording(false);
+  if (mode_wanted(frame_now) != mode) pc.set_beam_mode(mode_wanted(frame_now));
 }
 
 std::vector<BeamFrame> BeamWatch::take_exports() {

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "host/inspection/beam_frame.hpp"
+#include "platform/machine.hpp"
 
 namespace dravel {
-
-class Machine;
 
 // Follows a machine's beam for the frames a front end wants, and has the machine
 // record only while some are: frames to export, each handed over once, and for a
 // panel the last few. A frame is decoded once it is over (its recording then
 // forgotten); a wait still going on at its end is ended in it when the wait ends.
+// A panel's first frames are whole from where the recording is (beam_recording.hpp).
 class BeamWatch {
  public:
   static constexpr std::size_t kept_frames = 8;
@@ -47,7 +47,7 @@ class BeamWatch {
 
  private:
   bool wanted(std::uint64_t frame) const { return live_ || exports_wanted_.count(frame) > 0; }
-  bool recording_wanted(std::uint64_t frame_now) const;
+  Machine::BeamMode mode_wanted(std::uint64_t frame_now) const;
 
   bool live_ = false;
   std::set<std::uint64_t> exports_wanted_;  // not yet decoded

@@ -19,6 +19,7 @@ void BeamExportHost::retrace(std::uint64_t frame_number, Machine& pc) {
 void BeamExportHost::end_run(Machine& pc) { write(watch_.finish(pc)); }
 
 void BeamExportHost::write(const std::vector<BeamFrame>& frames) {
+  if (frames.empty()) return;
   std::vector<std::uint32_t> picture(std::size_t(beam_picture_width) * beam_picture_height);
   for (const BeamFrame& frame : frames) {
     draw_beam_picture(frame, BeamFilter{}, picture.data());
