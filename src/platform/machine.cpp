@@ -254,7 +254,7 @@ void Machine::run_timer_event(Ticks at) {
 bool Machine::take_timer_interrupt() {
   const Scheduler::Due due = scheduler_.first_due(now_);
   if (due.event != Event::timer_irq || !interrupts_enabled_ || interrupt_depth_ > 0 || !pic.clear_for(timer_irq) ||
-      !shortcuts_)
+      !timer_path_)
     return false;
   run_timer_event(due.at);
   if (scheduler_.earliest() <= now_) return false;
@@ -266,13 +266,15 @@ void Machine::deliver_interrupts() {
   // A handler returns with the flag set and outside every handler, so the lines
   // are all that is looked at again.
   if (!interrupts_enabled_ || interrupt_depth_ > 0) return;
-  for (int irq = pic.deliverable(); irq >= 0; irq = pic.deliverable()) run_interrupt(irq);
+  for (int irq = pic.deliverable(); irq >= 0; irq = pic.deliverable()) {
+    if (beam_recording()) [[unlikely]]
+      tell_interrupt(irq);
+    run_interrupt(irq);
+  }
 }
 
 void Machine::run_interrupt(int irq) {
   pic.acknowledge(irq);
-  if (beam_recording()) [[unlikely]]
-    tell_interrupt(irq);
   const Routine routine = vector_routine(irq);
   if (!routine.handler) return;  // a vector to nowhere: the line stays in service
 
@@ -366,7 +368,7 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 // value again and come before the next event are passed at once. Its end, with
 // the reads it made, ends the wait its loop began (begin_wait).
 template <typename Answer, typename Ends>
-std::uint8_t Machine::poll_reads(Answer answer, Ends ends, std::uint32_t limit) {
+Machine::LoopEnd Machine::poll_reads(Answer answer, Ends ends, std::uint32_t limit) {
   for (std::uint64_t made = 1;; ++made) {
     step(port_access_ticks);
     if (host_wants_idle_ && interrupt_depth_ == 0) [[unlikely]] {
@@ -375,16 +377,31 @@ std::uint8_t Machine::poll_reads(Answer answer, Ends ends, std::uint32_t limit) 
     }
     Ticks stable_until;
     const std::uint8_t value = answer(stable_until);
-    if (ends(value) || made == limit) {
-      end_wait(made);
-      return value;
-    }
+    if (ends(value) || made == limit) return {value, made};
     made += skip_reads(stable_until, limit == 0 ? ~std::uint32_t{0} : std::uint32_t(limit - made));
-    if (made == limit) {
-      end_wait(made);
-      return value;
-    }
+    if (made == limit) return {value, made};
   }
+}
+
+void Machine::tell_interrupt(int irq) { beam_.interrupt(now_, std::uint8_t(irq)); }
+
+// A loop primitive's wait: its reads (poll_reads), told to the beam's recording
+// while it is watched, out of line, so that a loop unwatched pays one test.
+template <typename Answer, typename Ends>
+std::uint8_t Machine::wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want, Answer answer, Ends ends,
+                           std::uint32_t limit) {
+  if (beam_mode_ != BeamMode::off) [[unlikely]]
+    return watched_wait(port, mask, want, answer, ends, limit);
+  return poll_reads(answer, ends, limit).value;
+}
+
+template <typename Answer, typename Ends>
+std::uint8_t Machine::watched_wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want, Answer answer, Ends ends,
+                                   std::uint32_t limit) {
+  beam_.begin_wait(now_, port, mask, want, in_interrupt());
+  const LoopEnd end = poll_reads(answer, ends, limit);
+  beam_.end_wait(now_, end.reads, in_interrupt(), beam_recording());
+  return end.value;
 }
 
 // The reads after one that gave its value until `stable_until`: those that end
@@ -402,18 +419,18 @@ std::uint32_t Machine::skip_reads(Ticks stable_until, std::uint32_t most) {
 
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
   if (limit == 0 && port == Vga::input_status_1_port) return wait_for_status(mask, want);
-  begin_wait(port, mask, want);
-  return poll_reads([&](Ticks& stable_until) { return read_chip(port, stable_until); },
-                    [=](std::uint8_t value) { return (value & mask) == want; }, limit);
+  return wait(
+      port, mask, want, [this, port](Ticks& stable_until) { return read_chip(port, stable_until); },
+      [mask, want](std::uint8_t value) { return (value & mask) == want; }, limit);
 }
 
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, WordWatch until) {
-  begin_wait(port, mask, want);
-  return poll_reads([&](Ticks& stable_until) { return read_chip(port, stable_until); },
-                    [&](std::uint8_t value) {
-                      return (value & mask) == want || (memory.read16(until.word) & until.mask) == until.want;
-                    },
-                    0);
+  return wait(
+      port, mask, want, [this, port](Ticks& stable_until) { return read_chip(port, stable_until); },
+      [this, mask, want, until](std::uint8_t value) {
+        return (value & mask) == want || (memory.read16(until.word) & until.mask) == until.want;
+      },
+      0);
 }
 
 // Input status 1 changes at every edge of every scan line, but a wait looks only
@@ -422,25 +439,16 @@ std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t w
 // made is listed as it comes.
 std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
-  begin_wait(port, mask, want);
   // The read as in8 makes it, the VGA answering it directly.
-  const auto answer = [&](Ticks& stable_until) {
+  const auto answer = [this, mask](Ticks& stable_until) {
     const std::uint8_t status = Vga::read_status(now_).status;
     stable_until = Vga::status_bits_stable_until(mask, now_);
     if (tracing_ || beam_recording()) record(port, status, false);
     return status;
   };
-  return poll_reads(
-      answer, [=](std::uint8_t status) { return (status & mask) == want; }, 0);
+  return wait(
+      port, mask, want, answer, [mask, want](std::uint8_t status) { return (status & mask) == want; }, 0);
 }
-
-void Machine::tell_wait_begun(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
-  beam_.begin_wait(now_, port, mask, want, in_interrupt());
-}
-
-void Machine::tell_wait_ended(std::uint64_t reads) { beam_.end_wait(now_, reads, in_interrupt(), beam_recording()); }
-
-void Machine::tell_interrupt(int irq) { beam_.interrupt(now_, std::uint8_t(irq)); }
 
 void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
   if (tracing_) trace_.push_back({now_, port, value, write, in_interrupt()});

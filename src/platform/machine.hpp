@@ -148,6 +148,7 @@ class Machine final : public Bus {
     if (recording && beam_mode_ != BeamMode::recording)
       beam_.start(now_, in_interrupt(), beam_mode_ == BeamMode::waits);
     beam_mode_ = mode;
+    timer_path_ = shortcuts_ && !recording;  // a recording is told of each interrupt where it is taken
   }
   BeamMode beam_mode() const { return beam_mode_; }
   bool beam_recording() const { return beam_mode_ == BeamMode::recording; }
@@ -162,7 +163,10 @@ class Machine final : public Bus {
   // window moved in one go between events. Each is exact, so a run without them is
   // the same, only slower: every read of a polling loop made, every word moved
   // alone. On at power-on; off for the tests that hold a run to that.
-  void set_shortcuts(bool on) { shortcuts_ = on; }
+  void set_shortcuts(bool on) {
+    shortcuts_ = on;
+    timer_path_ = on && !beam_recording();
+  }
 
   const MachineConfig& config() const { return config_; }
   Host& host() { return host_; }
@@ -194,8 +198,18 @@ class Machine final : public Bus {
   void power_on();
   [[noreturn]] void throw_run_stopped();
   void attend();  // what an access does when attention_at_ has come
+  struct LoopEnd {
+    std::uint8_t value;   // the last read's
+    std::uint64_t reads;  // made, the skipped ones counted
+  };
   template <typename Answer, typename Ends>
-  std::uint8_t poll_reads(Answer answer, Ends ends, std::uint32_t limit);  // every loop's reads
+  LoopEnd poll_reads(Answer answer, Ends ends, std::uint32_t limit);  // every loop's reads
+  template <typename Answer, typename Ends>
+  std::uint8_t wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want, Answer answer, Ends ends,
+                    std::uint32_t limit);
+  template <typename Answer, typename Ends>
+  [[gnu::noinline]] std::uint8_t watched_wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want, Answer answer,
+                                              Ends ends, std::uint32_t limit);
   std::uint32_t skip_reads(Ticks stable_until, std::uint32_t most);
   [[gnu::noinline]] std::uint8_t wait_for_status(std::uint8_t mask,
                                                  std::uint8_t want);  // poll's wait on input status 1
@@ -255,21 +269,12 @@ class Machine final : public Bus {
   void record(std::uint16_t port, std::uint8_t value, bool write);
   std::vector<PortAccess> trace_;
   std::vector<ServiceCall> service_trace_;
-  // Every loop primitive tells the beam's recording of its wait: before its first
-  // read, and after the read that ended it, with how many it made.
+  // While the beam is watched every loop primitive tells its recording of its wait
+  // (wait), and the general delivery of each interrupt taken: out of line, so that
+  // unwatched a loop pays one test and the timer's own path none.
   BeamMode beam_mode_ = BeamMode::off;
   BeamRecording beam_;
-  void begin_wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
-    if (beam_mode_ != BeamMode::off) [[unlikely]]
-      tell_wait_begun(port, mask, want);
-  }
-  void end_wait(std::uint64_t reads) {
-    if (beam_mode_ != BeamMode::off) [[unlikely]]
-      tell_wait_ended(reads);
-  }
-  // Out of line, so that the loops and the interrupts unwatched stay as they were.
-  [[gnu::noinline]] void tell_wait_begun(std::uint16_t port, std::uint8_t mask, std::uint8_t want);
-  [[gnu::noinline]] void tell_wait_ended(std::uint64_t reads);
+  bool timer_path_ = true;  // the timer interrupt's own path: not while recording
   [[gnu::noinline]] void tell_interrupt(int irq);
 };
 
