@@ -55,21 +55,25 @@ struct BeamRecording {
   // Whether a wait the recording has not seen begin may be under way, by depth.
   std::array<bool, 2> unsure{};
 
-  // Following the waits alone from `now`; at power-on nothing is under way.
+  // Following the foreground's waits alone from `now` (a handler's ends inside it);
+  // at power-on nothing is under way.
   void follow_waits(Ticks now) {
     open = {};
-    unsure = {now > 0, now > 0};
+    unsure = {now > 0, false};
     since = never;
   }
   // Recording from `now`, inside a handler or not: whole at once where the waits
-  // were followed, each under way known to have begun by then.
+  // were followed (but inside a handler), each under way known to have begun by
+  // then.
   void start(Ticks now, bool in_interrupt, bool waits_followed) {
     accesses.clear();
     interrupts.clear();
     waits.clear();
     if (waits_followed) {
-      for (OpenWait& under_way : open)
-        if (under_way.open && under_way.wait.first_read == never) under_way.wait.first_read = now;
+      OpenWait& foreground = open[0];
+      if (foreground.open && foreground.wait.first_read == never) foreground.wait.first_read = now;
+      open[1] = {};
+      unsure[1] = in_interrupt;
     } else {
       open = {};
       unsure = {now > 0, in_interrupt};

@@ -390,8 +390,11 @@ void Machine::tell_interrupt(int irq) { beam_.interrupt(now_, std::uint8_t(irq))
 template <typename Answer, typename Ends>
 std::uint8_t Machine::wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want, Answer answer, Ends ends,
                            std::uint32_t limit) {
-  if (beam_mode_ != BeamMode::off) [[unlikely]]
-    return watched_wait(port, mask, want, answer, ends, limit);
+  // Following the waits alone, a handler's need not be: each ends inside its handler.
+  if (beam_mode_ != BeamMode::off) [[unlikely]] {
+    if (beam_mode_ == BeamMode::recording || interrupt_depth_ == 0)
+      return watched_wait(port, mask, want, answer, ends, limit);
+  }
   return poll_reads(answer, ends, limit).value;
 }
 
