@@ -216,7 +216,7 @@ TEST(BeamWatch, RecordsOnlyForTheFramesWantedAndHandsEachOverOnce) {
   EXPECT_EQ(beam_json(exported[0]), beam_json(decoded(whole, 3)));
 }
 
-TEST(BeamWatch, APanelKeepsTheLastFramesAndEndsTheirWaits) {
+TEST(BeamWatch, APanelKeepsTheLastFramesAsAnExportGivesThem) {
   Scene scene(true);
   BeamWatch watch;
   watch.set_live(true);
@@ -226,9 +226,21 @@ TEST(BeamWatch, APanelKeepsTheLastFramesAndEndsTheirWaits) {
   const auto& kept = watch.kept();
   ASSERT_EQ(kept.size(), BeamWatch::kept_frames);
   EXPECT_EQ(kept.back().frame, BeamWatch::kept_frames + 2);
-  // The newest's last wait goes on at the retrace after it; the others are whole.
+  // The newest's last wait goes on at the retrace after it; the others are whole,
+  // each as an export of the frame gives it.
   EXPECT_FALSE(kept.back().complete);
+  Scene exported(true);
+  BeamWatch exports;
+  exports.want_frames({kept.front().frame, kept[kept.size() - 2].frame});
+  std::vector<std::string> exported_json;
+  exported.host.on_retrace = [&](std::uint64_t, Machine& pc) {
+    exports.update(pc);
+    for (const BeamFrame& f : exports.take_exports()) exported_json.push_back(beam_json(f));
+  };
+  exports.update(*exported.pc);
+  exported.run_frames(BeamWatch::kept_frames + 4);
   for (std::size_t i = 0; i + 1 < kept.size(); ++i) EXPECT_TRUE(kept[i].complete) << "frame " << kept[i].frame;
+  EXPECT_EQ(exported_json, (std::vector<std::string>{beam_json(kept.front()), beam_json(kept[kept.size() - 2])}));
   EXPECT_EQ(watch.current(*scene.pc).frame, BeamWatch::kept_frames + 3);
 }
 

@@ -95,8 +95,13 @@ BeamFrame beam_frame(const BeamRecording& recording, std::uint64_t frame, Ticks 
     if (w.last_read >= start && w.first_read < until) f.waits.push_back(wait_in_frame(w, true, start, end, until));
   for (const BeamRecording::OpenWait& o : recording.open)
     if (o.open && o.wait.first_read < until) f.waits.push_back(wait_in_frame(o.wait, false, start, end, until));
-  std::sort(f.waits.begin(), f.waits.end(),
-            [](const BeamFrame::Wait& a, const BeamFrame::Wait& b) { return a.first_read < b.first_read; });
+  // They ended in order; only a handler's inside the foreground's, and those under
+  // way, come before one ended earlier.
+  const auto by_first_read = [](const BeamFrame::Wait& a, const BeamFrame::Wait& b) {
+    return a.first_read < b.first_read;
+  };
+  for (auto w = f.waits.begin(); w != f.waits.end(); ++w)
+    std::rotate(std::upper_bound(f.waits.begin(), w, *w, by_first_read), w, w + 1);
 
   f.complete = wholly_recorded(f) && all_ended(f);
   return f;

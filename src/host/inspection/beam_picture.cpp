@@ -31,6 +31,36 @@ std::uint32_t background(int x, int y) {
   return grid ? blanking_grid_colour : blanking_colour;
 }
 
+// `over` on `under`, opaque at `opacity` 256.
+std::uint32_t mixed(std::uint32_t over, std::uint32_t under, unsigned opacity) {
+  std::uint32_t colour = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const unsigned a = over >> shift & 0xFF, b = under >> shift & 0xFF;
+    colour |= ((a * opacity + b * (256 - opacity)) >> 8) << shift;
+  }
+  return colour;
+}
+
+// The grid and its bands, the same under every frame: as they are, and tinted as a
+// wait of the foreground's and a handler's tints them.
+struct Grids {
+  std::vector<std::uint32_t> plain, foreground_wait, handler_wait;
+};
+const Grids& grids() {
+  static const Grids made = [] {
+    Grids g;
+    for (int y = 0; y < beam_picture_height; ++y)
+      for (int x = 0; x < beam_picture_width; ++x) {
+        const std::uint32_t under = background(x, y);
+        g.plain.push_back(under);
+        g.foreground_wait.push_back(mixed(beam_wait_colour, under, wait_opacity));
+        g.handler_wait.push_back(mixed(beam_handler_wait_colour, under, wait_opacity));
+      }
+    return g;
+  }();
+  return made;
+}
+
 class Canvas {
  public:
   explicit Canvas(std::uint32_t* pixels) : pixels_(pixels) {}
@@ -38,20 +68,25 @@ class Canvas {
   void put(int x, int y, std::uint32_t colour, unsigned opacity = 256) {
     if (x < 0 || x >= beam_picture_width || y < 0 || y >= beam_picture_height) return;
     std::uint32_t& pixel = pixels_[std::size_t(y) * beam_picture_width + std::size_t(x)];
-    std::uint32_t mixed = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-      const unsigned over = colour >> shift & 0xFF, under = pixel >> shift & 0xFF;
-      mixed |= ((over * opacity + under * (256 - opacity)) >> 8) << shift;
-    }
-    pixel = mixed;
+    pixel = opacity >= 256 ? colour : mixed(colour, pixel, opacity);
   }
-  // The pixels a span of time covers, line by line.
-  void span(Ticks from, Ticks to, std::uint32_t colour, unsigned opacity = 256) {
-    for (int y = y_of(from); y <= y_of(to); ++y) {
-      const int first = y == y_of(from) ? x_of(from) : 0;
-      const int last = y == y_of(to) ? x_of(to) : beam_picture_width - 1;
-      for (int x = first; x <= last; ++x) put(x, y, colour, opacity);
-    }
+  // The pixels a span of time covers, line by line, from `source` (a picture as
+  // large), or of one colour.
+  void span(Ticks from, Ticks to, const std::uint32_t* source) {
+    const BeamPlace first = beam_place(from), last = beam_place(to);
+    const std::size_t begin =
+        std::size_t(first.line) * beam_picture_width + std::size_t(first.dot / beam_dots_per_pixel);
+    const std::size_t end =
+        std::size_t(last.line) * beam_picture_width + std::size_t(last.dot / beam_dots_per_pixel) + 1;
+    std::copy(source + begin, source + end, pixels_ + begin);
+  }
+  void span(Ticks from, Ticks to, std::uint32_t colour) {
+    const BeamPlace first = beam_place(from), last = beam_place(to);
+    const std::size_t begin =
+        std::size_t(first.line) * beam_picture_width + std::size_t(first.dot / beam_dots_per_pixel);
+    const std::size_t end =
+        std::size_t(last.line) * beam_picture_width + std::size_t(last.dot / beam_dots_per_pixel) + 1;
+    std::fill(pixels_ + begin, pixels_ + end, colour);
   }
   // `half_width` pixels either side of the access's own, a line above and below.
   void write_mark(int x, int y, int half_width, std::uint32_t colour, unsigned opacity) {
@@ -106,14 +141,14 @@ std::uint32_t beam_device_colour(PortDevice device) {
 }
 
 void draw_beam_picture(const BeamFrame& f, const BeamFilter& filter, std::uint32_t* out) {
+  const Grids& grid = grids();
+  std::copy(grid.plain.begin(), grid.plain.end(), out);
   Canvas canvas(out);
-  for (int y = 0; y < beam_picture_height; ++y)
-    for (int x = 0; x < beam_picture_width; ++x) canvas.put(x, y, background(x, y));
   if (f.recorded_from > 0) canvas.span(0, f.recorded_from - 1, unrecorded_colour);
   if (f.recorded_to < ticks_per_frame) canvas.span(f.recorded_to, ticks_per_frame - 1, unrecorded_colour);
   if (filter.waits)
     for (const BeamFrame::Wait& w : f.waits)
-      canvas.span(w.from, w.to, w.in_interrupt ? beam_handler_wait_colour : beam_wait_colour, wait_opacity);
+      canvas.span(w.from, w.to, (w.in_interrupt ? grid.handler_wait : grid.foreground_wait).data());
   // The handlers' first, fainter, so that the foreground's stand out above them.
   for (const bool in_interrupt : {true, false})
     for (const BeamFrame::Access& a : f.accesses) {
