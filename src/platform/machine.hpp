@@ -203,7 +203,8 @@ class Machine final : public Bus {
     std::uint64_t reads;  // made, the skipped ones counted
   };
   template <typename Answer, typename Ends>
-  LoopEnd poll_reads(Answer answer, Ends ends, std::uint32_t limit);  // every loop's reads
+  [[gnu::always_inline]] inline LoopEnd poll_reads(Answer answer, Ends ends,
+                                                   std::uint32_t limit);  // every loop's reads
   template <typename Answer, typename Ends>
   std::uint8_t wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want, Answer answer, Ends ends,
                     std::uint32_t limit);

@@ -15,7 +15,7 @@ void BeamWatch::want_frames(const std::vector<std::uint64_t>& frames) {
 // phone list waits for its notes for seconds) is known from its beginning.
 Machine::BeamMode BeamWatch::mode_wanted(std::uint64_t frame_now) const {
   if (live_ || !exports_pending_.empty()) return Machine::BeamMode::recording;
-  if (exports_wanted_.empty()) return Machine::BeamMode::off;
+  if (exports_wanted_.empty()) return standby_ ? Machine::BeamMode::waits : Machine::BeamMode::off;
   return *exports_wanted_.begin() <= frame_now + 1 ? Machine::BeamMode::recording : Machine::BeamMode::waits;
 }
 

@@ -19,6 +19,11 @@ class BeamWatch {
  public:
   static constexpr std::size_t kept_frames = 8;
 
+  // `standby`: for a front end whose panel may open at any moment, the machine
+  // follows the foreground's waits meanwhile (a test a wait of a handler's more),
+  // so that the panel's recording is whole at once, even inside a long wait.
+  explicit BeamWatch(bool standby = false) : standby_(standby) {}
+
   // The frames to export.
   void want_frames(const std::vector<std::uint64_t>& frames);
   // A panel watches: the last kept_frames frames are kept (and forgotten when it
@@ -49,6 +54,7 @@ class BeamWatch {
   bool wanted(std::uint64_t frame) const { return live_ || exports_wanted_.count(frame) > 0; }
   Machine::BeamMode mode_wanted(std::uint64_t frame_now) const;
 
+  bool standby_;
   bool live_ = false;
   std::set<std::uint64_t> exports_wanted_;  // not yet decoded
   std::vector<BeamFrame> exports_pending_;  // decoded, a wait still going on

@@ -48,7 +48,7 @@ bool InspectorFeed::offer(std::uint64_t frame_number, Machine& pc, const Replayi
     // the beam's frames are the new machine's.
     playing_ = {};
     next_snapshot_frame_ = frame_number;
-    beam_ = BeamWatch{};
+    beam_ = BeamWatch{true};
   }
   next_frame_ = frame_number + 1;
   playing_.follow(read_player_data(pc));

@@ -21,7 +21,8 @@ class Machine;
 // and has drawn the one before, so a closed inspector costs nothing. The first
 // time it opens, a survey of the whole run (its length and scene starts, for the
 // scrubber) is made on a thread of its own. While the beam's panel is shown the
-// machine records the beam, and each snapshot holds its last frames.
+// machine records the beam (following the foreground's waits meanwhile, so that
+// the panel's first frame is whole), and each snapshot holds its last frames.
 class InspectorFeed {
  public:
   InspectorFeed() = default;
@@ -57,7 +58,7 @@ class InspectorFeed {
   std::uint64_t next_snapshot_frame_ = 0;
   PlayingRow playing_;
   std::array<WaveStrip, 31> waves_seen_{};
-  BeamWatch beam_;
+  BeamWatch beam_{true};
   std::thread surveyor_;
 };
 

@@ -83,7 +83,7 @@ class ShowSession {
   PlayingRow playing_;
   std::array<WaveStrip, 31> waves_seen_{};
   std::unique_ptr<MachineSnapshot> snapshot_ = std::make_unique<MachineSnapshot>();
-  BeamWatch beam_;
+  BeamWatch beam_{true};
   std::vector<BeamFrame> beam_frames_;
 };
 
