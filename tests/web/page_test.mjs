@@ -35,6 +35,9 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 // machine reaches (a render on the page's thread took over a second).
 const longTaskLimitMs = 50;
 const longTaskFailureMs = 250;
+// Lighthouse's layout shift at a page's load is bad from 0.1; the page's is 0, and
+// one tenth of that bar is the most the check lets pass.
+const shiftLimit = 0.01;
 
 // A check of a case: its name, and on failure what was found instead.
 function check(name, passed, detail = '') {
@@ -215,6 +218,16 @@ async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
         if (now - last > 50) window.longTasks.push({ start: last, duration: now - last });
         last = now;
       }, 10);
+    }
+    // What moved on the page, where the browser tells it (Chromium's layout shifts).
+    window.layoutShifts = [];
+    if (PerformanceObserver.supportedEntryTypes.includes('layout-shift')) {
+      new PerformanceObserver((list) => {
+        for (const shift of list.getEntries()) {
+          window.layoutShifts.push({ value: shift.value, moved: shift.sources.map((source) => source.node?.id ||
+            source.node?.className || source.node?.nodeName) });
+        }
+      }).observe({ type: 'layout-shift', buffered: true });
     }
     window.audioContexts = [];
     const PageContext = window.AudioContext;
@@ -444,7 +457,7 @@ test('in full screen the keys reach the PC, and the Esc under the screen ends th
   await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
   check('keys reach the PC right after entering full screen',
     await page.evaluate(() => document.activeElement.id === 'screen'));
-  await page.click('#pc-key-choices button[data-character="\x1b"]');
+  await page.click('#pc-key-choices :not([inert]) > button[data-character="\x1b"]');
   await waitForStatus(page, /^The show ended/);
   check('the Esc under the screen ends the show', (await statusText(page)).startsWith(
     'The show ended with status 0.'), await statusText(page));
@@ -455,9 +468,9 @@ test('on a touch screen taps answer the dialogue and end the show, and the page 
   const { page, noErrors } = await openPage(t, '', { viewport: phone });
   await page.tap('#screen');
   await page.screenshot({ path: join(screenshots, 'phone-390x844-dialogue.png') });
-  await page.tap('#pc-key-choices button[data-character="3"]');
+  await page.tap('#pc-key-choices :not([inert]) > button[data-character="3"]');
   await waitForStatus(page, /^The PC asks for the rate/);
-  await page.tap('#pc-key-choices button[data-character="6"]');
+  await page.tap('#pc-key-choices :not([inert]) > button[data-character="6"]');
   await waitForStatus(page, /^Scene 1 of 4, the title/);
   await page.waitForFunction(() => !document.getElementById('picture').hidden);
   await pause(3000); // the title line's first words
@@ -486,7 +499,7 @@ test('on a touch screen taps answer the dialogue and end the show, and the page 
   check('held sideways, the page fits across and the picture fits in view', !sideways.sideScroll &&
     sideways.pictureInView, JSON.stringify(sideways));
   await page.setViewport(phone);
-  await page.tap('#pc-key-choices button[data-character="\x1b"]');
+  await page.tap('#pc-key-choices :not([inert]) > button[data-character="\x1b"]');
   await waitForStatus(page, /^The show ended/);
   noErrors();
 });
@@ -745,6 +758,9 @@ test('the whole picture and the keys lie in the first view on laptops and phones
           await page.screenshot({ path: join(screenshots, `${size}-${state}.png`) });
           const view = await inFirstView(page);
           check('the canvas and the keys are in view, and nothing scrolls sideways', view.inside, JSON.stringify(view));
+          const shifts = await page.evaluate(() => window.layoutShifts);
+          const shifted = shifts.reduce((sum, shift) => sum + shift.value, 0);
+          check('nothing moved as the page came', shifted < shiftLimit, JSON.stringify(shifts));
           noErrors();
         });
       }
