@@ -38,6 +38,8 @@ const longTaskFailureMs = 250;
 // Lighthouse's layout shift at a page's load is bad from 0.1; the page's is 0, and
 // one tenth of that bar is the most the check lets pass.
 const shiftLimit = 0.01;
+// How long the text cursor blinks after the text screen last changed.
+const blinkForMs = 5000;
 
 // A check of a case: its name, and on failure what was found instead.
 function check(name, passed, detail = '') {
@@ -63,8 +65,8 @@ function firstDifference(a, b) {
   return a.length === b.length ? -1 : length;
 }
 
-// The CPU time (s) of a process and all its descendants, from /proc.
-function cpuSeconds(root) {
+// The CPU time (s) of a process and each of its descendants, from /proc, by process.
+function cpuTimes(root) {
   const parents = new Map();
   const times = new Map();
   for (const name of readdirSync('/proc')) {
@@ -79,16 +81,25 @@ function cpuSeconds(root) {
     }
   }
   const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString());
-  let total = 0;
+  const tree = new Map();
   for (const [pid, ticks] of times) {
     for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
       if (p === root) {
-        total += ticks;
+        tree.set(pid, ticks / ticksPerSecond);
         break;
       }
     }
   }
-  return total / ticksPerSecond;
+  return tree;
+}
+
+// The CPU time (s) the process `root` and its descendants took since `before` (its
+// cpuTimes then), counting the processes there now: the time of one that ended
+// meanwhile is not told, and it must not count against the others.
+function cpuSecondsSince(root, before) {
+  let total = 0;
+  for (const [pid, seconds] of cpuTimes(root)) total += seconds - (before.get(pid) ?? 0);
+  return total;
 }
 
 // The share of a sampling profile's time spent in the page's own code: all but the
@@ -193,9 +204,10 @@ async function startSoundServer(folder) {
 }
 
 // A page with its console watched (every error is a failure: `noErrors`), the
-// page's long tasks and its AudioContexts counted from the start; closed when the
-// case `t` ends.
-async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
+// page's long tasks (`watchTasks`: where the browser does not tell them, by a
+// heartbeat timer, which costs the idle page its own), its draws and its
+// AudioContexts counted from the start; closed when the case `t` ends.
+async function openPage(t, query, { viewport = desktop, at = origin, watchTasks = false } = {}) {
   const page = await browser.newPage();
   t.after(() => page.close().catch(() => {}));
   const errors = [];
@@ -203,7 +215,7 @@ async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
   await page.setViewport(viewport);
-  await page.evaluateOnNewDocument(() => {
+  await page.evaluateOnNewDocument((watchTasks) => {
     // The page's tasks over 50 ms; where the browser does not tell them, the gaps of
     // a heartbeat timer stand for them.
     window.longTasks = [];
@@ -211,7 +223,7 @@ async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
       new PerformanceObserver((list) => {
         for (const task of list.getEntries()) window.longTasks.push({ start: task.startTime, duration: task.duration });
       }).observe({ type: 'longtask', buffered: true });
-    } else {
+    } else if (watchTasks) {
       let last = performance.now();
       setInterval(() => {
         const now = performance.now();
@@ -229,6 +241,21 @@ async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
         }
       }).observe({ type: 'layout-shift', buffered: true });
     }
+    // The page's draws into its canvases, and its animation frames.
+    window.draws = 0;
+    for (const name of ['putImageData', 'drawImage']) {
+      const draw = CanvasRenderingContext2D.prototype[name];
+      CanvasRenderingContext2D.prototype[name] = function (...parts) {
+        window.draws++;
+        return draw.apply(this, parts);
+      };
+    }
+    window.animationFrames = 0;
+    const requestFrame = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => requestFrame((time) => {
+      window.animationFrames++;
+      callback(time);
+    });
     window.audioContexts = [];
     const PageContext = window.AudioContext;
     window.AudioContext = class extends PageContext {
@@ -237,7 +264,7 @@ async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
         window.audioContexts.push(this);
       }
     };
-  });
+  }, watchTasks);
   await page.goto(`${at}/${query}`);
   await page.waitForFunction(() => !document.getElementById('show-status').textContent.startsWith('Loading'));
   const noErrors = () => check('the console shows no error', errors.length === 0, errors.join('; '));
@@ -508,7 +535,7 @@ test("the module player renders off the page's thread, pauses the show, and has 
   async (t) => {
     // The show's own module on the LPT1 DAC at 10 kHz, rendered while the show
     // plays; then files the loader rejects.
-    const { page, noErrors } = await openPage(t, '');
+    const { page, noErrors } = await openPage(t, '', { watchTasks: true });
     await answerDialogue(page);
     await page.screenshot({ path: join(screenshots, 'laptop-1280x900-title.png') });
 
@@ -620,11 +647,11 @@ test('the paced show plays, and a hidden tab pauses it until it is back', async 
   const profiler = chromium ? await page.createCDPSession() : null;
   await profiler?.send('Profiler.enable');
   await profiler?.send('Profiler.start');
-  const cpuBefore = cpuSeconds(pid);
+  const cpuBefore = cpuTimes(pid);
   const timeBefore = await pageTime();
   const seconds = 10;
   await pause(seconds * 1000);
-  const cpu = cpuSeconds(pid) - cpuBefore;
+  const cpu = cpuSecondsSince(pid, cpuBefore);
   const elapsed = ((await pageTime()) - timeBefore) / 1000;
   const own = profiler ? `the page's script and WebAssembly ${(100 * ownShare((await profiler.send('Profiler.stop')).profile))
     .toFixed(1)} % of one core (Chromium's sampling profiler), ` : '';
@@ -847,21 +874,35 @@ test('axe-core finds nothing wrong in each state: the dialogue, a scene, the ins
   }
 });
 
-test('idle at the dialogue and at the end the page draws nothing', async (t) => {
-  // Reported, not judged: the share of a core the browser takes while nothing changes.
-  const pid = browser.process().pid;
-  const idleShare = async () => {
-    await pause(1000);
-    const before = cpuSeconds(pid);
-    await pause(5000);
-    return `${((100 * (cpuSeconds(pid) - before)) / 5).toFixed(1)} %`;
-  };
-  const { page, noErrors } = await openPage(t, '?unpaced');
-  const atDialogue = await idleShare();
-  await page.focus('#screen');
-  await page.keyboard.type('36');
-  await waitForStatus(page, /^The show ended/);
-  const atEnd = await idleShare();
-  t.diagnostic(`idle, all of the browser's processes: at the dialogue ${atDialogue} of one core, at the end ${atEnd}`);
-  noErrors();
-});
+test('idle at the dialogue and at the end, once the cursor has blinked, the page draws nothing and its sound sleeps',
+  async (t) => {
+    // Judged: no draw and no animation frame while nothing changes, and no running
+    // AudioContext at the end. Reported: the share of a core the browser takes, all of
+    // its processes, while the cursor blinks (its first seconds) and after.
+    const pid = browser.process().pid;
+    const share = async (seconds) => {
+      const before = cpuTimes(pid);
+      await pause(seconds * 1000);
+      return `${((100 * cpuSecondsSince(pid, before)) / seconds).toFixed(1)} %`;
+    };
+    const idle = async (page) => {
+      const blinking = await share(4);
+      await pause(blinkForMs + 500 - 4000);
+      const [draws, frames] = await page.evaluate(() => [window.draws, window.animationFrames]);
+      const still = await share(5);
+      const [drawsAfter, framesAfter] = await page.evaluate(() => [window.draws, window.animationFrames]);
+      check('nothing is drawn while nothing changes', drawsAfter === draws && framesAfter === frames,
+        `${drawsAfter - draws} draws and ${framesAfter - frames} animation frames in 5 s`);
+      return `${blinking} while the cursor blinks, ${still} after`;
+    };
+    const { page, noErrors } = await openPage(t, '?unpaced');
+    const atDialogue = await idle(page);
+    await page.focus('#screen');
+    await page.keyboard.type('36');
+    await waitForStatus(page, /^The show ended/);
+    const atEnd = await idle(page);
+    const states = await page.evaluate(() => window.audioContexts.map((context) => context.state));
+    check('at the end the sound card sleeps', states.length === 1 && states[0] !== 'running', JSON.stringify(states));
+    t.diagnostic(`idle, all of the browser's processes: at the dialogue ${atDialogue}; at the end ${atEnd} (of one core)`);
+    noErrors();
+  });

@@ -4,7 +4,9 @@
 // whole run with the scene starts marked), then the display and the sound. F1 or
 // its button opens and closes it. It draws snapshots of the machine, decoded by
 // the C++ side (ShowRun.inspect), ten a second while the show runs and each new
-// frame while it is paused or stepped; closed, it costs nothing.
+// frame while it is paused or stepped, looking when the show draws (each frame
+// while it runs, and at each change); closed, or with nothing changing, it costs
+// nothing.
 
 import { DisplayPanel } from './display_panel.mjs';
 import { element, setText } from './inspector_parts.mjs';
@@ -34,7 +36,6 @@ export class Inspector {
     this.show = show;
     this.elements = elements;
     this.open = false;
-    this.looking = false; // its look at each frame is under way
     this.shownRun = null;
     this.shownFrame = -1;
     this.shownAt = -Infinity;
@@ -47,6 +48,7 @@ export class Inspector {
     this.display = new DisplayPanel(elements.display);
     this.sound = new SoundPanel(elements.sound);
 
+    show.onDrawn = (time) => this.look(time);
     elements.button.addEventListener('click', () => this.toggle());
     document.addEventListener('keydown', (event) => {
       if (event.key !== 'F1' || event.ctrlKey || event.altKey || event.metaKey) return;
@@ -63,10 +65,6 @@ export class Inspector {
     window.dispatchEvent(new Event('resize')); // the screen's room changed
     this.shownFrame = -1;
     if (this.open) this.refresh();
-    if (this.open && !this.looking) {
-      this.looking = true;
-      requestAnimationFrame((time) => this.onAnimationFrame(time));
-    }
   }
 
   buildShowPanel(place) {
@@ -125,12 +123,9 @@ export class Inspector {
     this.refresh();
   }
 
-  // It looks at every frame the display shows while it is open.
-  onAnimationFrame(time) {
-    this.looking = this.open;
-    if (!this.open) return;
-    requestAnimationFrame((next) => this.onAnimationFrame(next));
-    if (!this.show.run) return;
+  // At each of the show's draws while it is open.
+  look(time) {
+    if (!this.open || !this.show.run) return;
     const run = this.show.run;
     const frame = this.show.shownFrame;
     const due = this.show.paused || run.ended || run.stop === Stop.keyWait || time - this.shownAt >= refreshMs;
@@ -210,5 +205,6 @@ export class Inspector {
     this.marks.replaceChildren(...marks);
     this.scrubber.title = `${frames} frames (${(frames / framesPerSecond).toFixed(1)} s)`;
     this.shownFrame = -1; // the frame line names the run's length now
+    this.look(performance.now());
   }
 }
