@@ -4,7 +4,8 @@
 //
 // A running context keeps the browser's audio thread and the sound server busy
 // even with nothing to play, so it sleeps (suspended) a moment after the last
-// sound ends, and the next sound wakes it.
+// sound ends, and wakes when there is sound to play again. Waking takes a browser
+// from a few milliseconds to a second or two.
 
 export const sampleRate = 48000;
 const sleepAfterMs = 1000;
@@ -16,6 +17,7 @@ export class PageAudio {
     this.heard = null;
     this.sounding = new Set(); // what plays now: the show's sound card, the player's song
     this.resting = false; // suspended here for want of sound, or waking from it
+    this.waking = false;
     this.sleepTimer = null;
   }
 
@@ -36,9 +38,15 @@ export class PageAudio {
   }
 
   get running() { return this.context?.state === 'running'; }
-  // Whether what is played is heard: the context runs, or sleeps until it is given
-  // something to play.
+  // Whether the page has sound: the context runs, or sleeps until there is sound.
   get ready() { return this.running || this.resting; }
+
+  // There is sound to play: a sleeping context wakes.
+  wake() {
+    if (!this.resting || this.waking) return;
+    this.waking = true;
+    this.context.resume().catch(() => {});
+  }
 
   // `listener` is heard from now on: the one heard before falls silent (its
   // silence() is called).
@@ -55,7 +63,7 @@ export class PageAudio {
       this.sounding.add(source);
       clearTimeout(this.sleepTimer);
       this.sleepTimer = null;
-      if (this.context?.state === 'suspended' && this.resting) this.context.resume().catch(() => {});
+      this.wake();
     } else if (this.sounding.delete(source)) {
       this.sleepSoon();
     }
@@ -67,6 +75,7 @@ export class PageAudio {
       this.sleepTimer = null;
       if (this.sounding.size > 0 || !this.running) return;
       this.resting = true;
+      this.waking = false;
       this.context.suspend().catch(() => {});
     }, sleepAfterMs);
   }
@@ -74,6 +83,7 @@ export class PageAudio {
   onStateChange() {
     if (!this.running) return;
     this.resting = false;
+    this.waking = false;
     this.sleepSoon();
   }
 }

@@ -328,7 +328,7 @@ export class ShowPage {
 
   // What paces the run: the card while it plays, else the host's clock (slow
   // motion is always the clock's).
-  get pace() { return this.slowdown === 1 && this.card?.playing ? this.card : this.clock; }
+  get pace() { return this.slowdown === 1 && this.card?.playsNow() ? this.card : this.clock; }
 
   runPaced() {
     if (this.ticking) return;

@@ -40,8 +40,12 @@ export class SoundOutput {
 
   // Samples sent but not yet played.
   get queued() { return this.sent - this.played; }
-  // Whether the card plays: the page's context runs, or wakes at the next sound.
-  get playing() { return this.audio.ready; }
+  // Whether the card plays now: the page's context runs. Asked when the show is to
+  // be heard, so a context asleep wakes (until it has, the host's clock paces).
+  playsNow() {
+    this.audio.wake();
+    return this.audio.running;
+  }
   // Holds what is queued, and plays it on resume.
   pause() {
     this.paused = true;
