@@ -38,6 +38,9 @@ const longTaskFailureMs = 250;
 // Lighthouse's layout shift at a page's load is bad from 0.1; the page's is 0, and
 // one tenth of that bar is the most the check lets pass.
 const shiftLimit = 0.01;
+// A page whose sound has not started says so "within a second or two" of the first
+// key.
+const noSoundSaidMs = 2500;
 // How long the text cursor blinks after the text screen last changed.
 const blinkForMs = 5000;
 
@@ -145,11 +148,31 @@ before(async () => {
   mkdirSync(screenshots, { recursive: true });
   server = await serve(pageDirectory, 0);
   origin = `http://127.0.0.1:${server.address().port}`;
-  const env = { ...process.env, PULSE_SERVER: await startSoundServer(join(work, 'pulse')) };
-  browser = await puppeteer.launch(chromium ? {
+  browser = await launchBrowser(await startSoundServer(join(work, 'pulse')), join(work, 'profile'));
+  native.snapFile = join(work, 'native.png');
+  native.wavFile = join(work, 'native.wav');
+  const wholeWavFile = join(work, 'whole.wav');
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame + 1),
+    '--snap', `${snapFrame}:${native.snapFile}`, '--wav', native.wavFile], { stdio: 'pipe' });
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
+  native.wholeSound = wavSamples(readFileSync(wholeWavFile));
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  soundServer?.kill();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// The browser under test, with the PulseAudio server at `soundAddress` for its sound
+// and its profile in the folder `profile`.
+function launchBrowser(soundAddress, profile) {
+  const env = { ...process.env, PULSE_SERVER: soundAddress };
+  return puppeteer.launch(chromium ? {
     executablePath: '/usr/bin/chromium',
     headless: false, // given below as the flag itself
-    userDataDir: join(work, 'profile'),
+    userDataDir: profile,
     env,
     args: [
       '--headless',
@@ -166,25 +189,11 @@ before(async () => {
     browser: 'firefox',
     executablePath: '/usr/bin/firefox-esr',
     headless: true,
-    userDataDir: join(work, 'profile'),
+    userDataDir: profile,
     env,
     extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 },
   });
-  native.snapFile = join(work, 'native.png');
-  native.wavFile = join(work, 'native.wav');
-  const wholeWavFile = join(work, 'whole.wav');
-  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame + 1),
-    '--snap', `${snapFrame}:${native.snapFile}`, '--wav', native.wavFile], { stdio: 'pipe' });
-  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
-  native.wholeSound = wavSamples(readFileSync(wholeWavFile));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-  soundServer?.kill();
-  rmSync(work, { recursive: true, force: true });
-});
+}
 
 // A PulseAudio server of the test's own with a null sink, for the browser's sound;
 // resolves with its address once it answers.
@@ -206,9 +215,10 @@ async function startSoundServer(folder) {
 // A page with its console watched (every error is a failure: `noErrors`), the
 // page's long tasks (`watchTasks`: where the browser does not tell them, by a
 // heartbeat timer, which costs the idle page its own), its draws and its
-// AudioContexts counted from the start; closed when the case `t` ends.
-async function openPage(t, query, { viewport = desktop, at = origin, watchTasks = false } = {}) {
-  const page = await browser.newPage();
+// AudioContexts counted from the start; closed when the case `t` ends. `on`: the
+// browser, if not the one of every case.
+async function openPage(t, query, { viewport = desktop, at = origin, watchTasks = false, on = browser } = {}) {
+  const page = await on.newPage();
   t.after(() => page.close().catch(() => {}));
   const errors = [];
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
@@ -680,6 +690,32 @@ test('the paced show plays, and a hidden tab pauses it until it is back', async 
   const secondPause = await pausedFrame();
   check('a hidden tab pauses the show, which goes on when it is back',
     firstPause > 0 && secondPause > firstPause, `paused at ${firstPause}, then at ${secondPause}`);
+  noErrors();
+});
+
+test('without a sound device the show goes on silently, and says so where the browser tells it', async (t) => {
+  // A browser of its own with no sound server to reach. Firefox's AudioContext then
+  // never starts, and the page must say so; Chromium's runs on an output of its own
+  // that plays to nowhere, and there is nothing to say.
+  const silent = await launchBrowser(`unix:${join(work, 'no-sound-server')}`, join(work, 'profile-silent'));
+  t.after(() => silent.close());
+  const { page, noErrors } = await openPage(t, '', { on: silent });
+  await page.focus('#screen');
+  const keyAt = performance.now();
+  await page.keyboard.type('36');
+  await waitForStatus(page, /^Scene 1 of 4/);
+  const told = await page.waitForFunction(() => document.getElementById('show-status').textContent.endsWith(
+    ' No sound device; the show goes on silently.'), { timeout: noSoundSaidMs }).then(() => true, () => false);
+  const tookMs = performance.now() - keyAt;
+  await page.screenshot({ path: join(screenshots, 'laptop-1280x900-no-sound-device.png') });
+  const states = await page.evaluate(() => window.audioContexts.map((context) => context.state));
+  check(`a page whose sound does not start says so within ${noSoundSaidMs / 1000} s, and only then`,
+    states.length === 1 && told === (states[0] !== 'running'), `${JSON.stringify(states)}, told: ${told}`);
+  const frame = await shownFrame(page);
+  await pause(1000);
+  check('the show goes on', (await shownFrame(page)) > frame + 35, `frame ${frame}, then ${await shownFrame(page)}`);
+  t.diagnostic(`without a sound device the AudioContext is ${states[0]}: ` +
+    (told ? `told ${(tookMs / 1000).toFixed(1)} s after the first key` : 'nothing to tell'));
   noErrors();
 });
 
