@@ -364,6 +364,16 @@ if [ -n "$player" ]; then
   rm -f stopped.wav
 fi
 
+# The show's sound on standard output, its text on standard error.
+if command -v sox >/dev/null; then
+  stats=$("${headless[@]}" --keys 36 --esc-at 300 --wav - </dev/null 2>err | sox -t wav - -n stat 2>&1)
+  check "dravel --wav - | sox" "sox says: $stats; $(tail -c 200 err)" \
+    eval 'grep -q "^Length (seconds): *4.26" <<<"$stats" && ! grep -qi "warn\|fail" <<<"$stats" &&
+          grep -q "Select Sound Device" err'
+else
+  skip "dravel --wav - | sox: no sox"
+fi
+
 # Two runs of different lengths writing the same files at once: both end well,
 # and each file is one run's whole.
 "${headless[@]}" --keys 36 --esc-at 2000 --trace same.json --wav same.wav </dev/null >/dev/null 2>err1 &

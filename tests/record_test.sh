@@ -116,8 +116,10 @@ sleep 0.2
   </dev/null >/dev/null 2>&1 &
 pid=$!
 sleep 1
-kill -KILL "$pid"
-wait "$pid" 2>/dev/null
+{
+  kill -KILL "$pid"
+  wait "$pid"
+} 2>/dev/null  # the shell's own line on the kill
 sleep 0.5
 ! pgrep -f -- "$work/" >/dev/null || fail "killed: ffmpeg goes on: $(pgrep -af -- "$work/")"
 

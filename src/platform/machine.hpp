@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_path.hpp"
+#include "platform/beam_recording.hpp"
 #include "platform/bios.hpp"
 #include "platform/bus.hpp"
 #include "platform/dos.hpp"
@@ -79,8 +80,9 @@ class Machine final : public Bus {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The Bus's polling loop as one call (bus.hpp says what it does).
+  // The Bus's loops, one call each (bus.hpp says what they do).
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
+  std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, WordWatch until);
 
   // The CPU's interrupt flag.
   void cli() { interrupts_enabled_ = false; }
@@ -124,8 +126,8 @@ class Machine final : public Bus {
   // empties both lists.
   void set_tracing(bool on) {
     tracing_ = on;
-    port_reads_ = port_read_table(on);
-    port_writes_ = port_write_table(on);
+    port_reads_ = port_read_table(on || beam_recording());
+    port_writes_ = port_write_table(on || beam_recording());
     trace_.clear();
     service_trace_.clear();
   }
@@ -133,10 +135,29 @@ class Machine final : public Bus {
   const std::vector<PortAccess>& trace() const { return trace_; }
   const std::vector<ServiceCall>& service_trace() const { return service_trace_; }
 
+  // The beam's recording (beam_recording.hpp), while a front end watches it: off,
+  // following the loops' waits alone (so that a recording started later is whole
+  // at once), or recording, beside the trace and through its tables. Recording
+  // starts anew each time.
+  enum class BeamMode : std::uint8_t { off, waits, recording };
+  void set_beam_mode(BeamMode mode) {
+    const bool recording = mode == BeamMode::recording;
+    port_reads_ = port_read_table(recording || tracing_);
+    port_writes_ = port_write_table(recording || tracing_);
+    if (mode == BeamMode::waits && beam_mode_ == BeamMode::off) beam_.follow_waits(now_);
+    if (recording && beam_mode_ != BeamMode::recording)
+      beam_.start(now_, in_interrupt(), beam_mode_ == BeamMode::waits);
+    beam_mode_ = mode;
+  }
+  BeamMode beam_mode() const { return beam_mode_; }
+  bool beam_recording() const { return beam_mode_ == BeamMode::recording; }
+  BeamRecording& beam() { return beam_; }
+  const BeamRecording& beam() const { return beam_; }
+
   // Host::idle comes once, at the program's next wait in the foreground.
   void call_host_when_idle() { host_wants_idle_ = true; }
 
-  // The shortcuts: the idle skip of polling loops (the retrace wait's with it), the
+  // The shortcuts: the idle skip of the loops (the retrace wait's with it), the
   // timer interrupt taken without the general loops, and copies to the display
   // window moved in one go between events. Each is exact, so a run without them is
   // the same, only slower: every read of a polling loop made, every word moved
@@ -161,7 +182,7 @@ class Machine final : public Bus {
   Bios bios{*this};
 
  private:
-  friend class Bus;  // its accesses come here when an event is due and to skip polls
+  friend class Bus;  // its accesses come here when an event is due
   // Memory is reached through the Bus's read8, write8, read16 and write16, inline
   // for conventional memory; these two are their way into the display window.
   // A display memory access made through the Bus: its time passes.
@@ -173,6 +194,9 @@ class Machine final : public Bus {
   void power_on();
   [[noreturn]] void throw_run_stopped();
   void attend();  // what an access does when attention_at_ has come
+  template <typename Answer, typename Ends>
+  std::uint8_t poll_reads(Answer answer, Ends ends, std::uint32_t limit);  // every loop's reads
+  std::uint32_t skip_reads(Ticks stable_until, std::uint32_t most);
   [[gnu::noinline]] std::uint8_t wait_for_status(std::uint8_t mask,
                                                  std::uint8_t want);  // poll's wait on input status 1
   void refresh_attention() {
@@ -186,7 +210,6 @@ class Machine final : public Bus {
   void deliver_interrupts();
   void run_interrupt(int irq);
   void send_key(Ticks at, KeyStroke key);
-  void port_changed(std::uint16_t port);
   void decode_ports();
   template <typename Service>
   void call_service(std::uint8_t number, Registers& r, Service service);
@@ -232,6 +255,22 @@ class Machine final : public Bus {
   void record(std::uint16_t port, std::uint8_t value, bool write);
   std::vector<PortAccess> trace_;
   std::vector<ServiceCall> service_trace_;
+  // Every loop primitive tells the beam's recording of its wait: before its first
+  // read, and after the read that ended it, with how many it made.
+  BeamMode beam_mode_ = BeamMode::off;
+  BeamRecording beam_;
+  void begin_wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
+    if (beam_mode_ != BeamMode::off) [[unlikely]]
+      tell_wait_begun(port, mask, want);
+  }
+  void end_wait(std::uint64_t reads) {
+    if (beam_mode_ != BeamMode::off) [[unlikely]]
+      tell_wait_ended(reads);
+  }
+  // Out of line, so that the loops and the interrupts unwatched stay as they were.
+  [[gnu::noinline]] void tell_wait_begun(std::uint16_t port, std::uint8_t mask, std::uint8_t want);
+  [[gnu::noinline]] void tell_wait_ended(std::uint64_t reads);
+  [[gnu::noinline]] void tell_interrupt(int irq);
 };
 
 }  // namespace dravel

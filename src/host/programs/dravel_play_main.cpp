@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #ifdef DRAVEL_WINDOW
-#include "host/window/audio_output.hpp"
+#include "host/programs/window_module_loader.hpp"
 #endif
 
 #include "host/capture/wav_file.hpp"
@@ -117,11 +118,16 @@ int play_to_wav(ModulePlayback& playback, const PlayOptions& options, const Stop
 // ring has drained to its target fill.
 int play_live(ModulePlayback& playback, const PlayOptions& options, const StopSignals& signals) {
 #ifdef DRAVEL_WINDOW
-  AudioOutput audio(AudioPath::rate_hz);
-  if (!audio.available()) return fail("no sound device (" + audio.problem() + "); use -o FILE.wav");
+  std::unique_ptr<LiveSound> audio;
+  try {
+    audio = load_window_module().open_sound(AudioPath::rate_hz);
+  } catch (const std::exception& e) {
+    return fail(std::string(e.what()) + "; use -o FILE.wav");
+  }
+  if (!audio->available()) return fail("no sound device (" + audio->problem() + "); use -o FILE.wav");
   return play_song(playback, options, signals, [&](const std::vector<std::int16_t>& pcm) {
-    audio.play(pcm);
-    if (const auto ahead = audio.time_ahead(); ahead.count() > 0) std::this_thread::sleep_for(ahead);
+    audio->play(pcm);
+    if (const auto ahead = audio->time_ahead(); ahead.count() > 0) std::this_thread::sleep_for(ahead);
     return true;
   });
 #else
