@@ -43,6 +43,8 @@ const shiftLimit = 0.01;
 const noSoundSaidMs = 2500;
 // How long the text cursor blinks after the text screen last changed.
 const blinkForMs = 5000;
+// How long a browser goes on working after a page has loaded.
+const loadAftermathMs = 10_000;
 
 // A check of a case: its name, and on failure what was found instead.
 function check(name, passed, detail = '') {
@@ -913,8 +915,10 @@ test('axe-core finds nothing wrong in each state: the dialogue, a scene, the ins
 test('idle at the dialogue and at the end, once the cursor has blinked, the page draws nothing and its sound sleeps',
   async (t) => {
     // Judged: no draw and no animation frame while nothing changes, and no running
-    // AudioContext at the end. Reported: the share of a core the browser takes, all of
-    // its processes, while the cursor blinks (its first seconds) and after.
+    // AudioContext. Reported: the share of a core the browser takes, all of its
+    // processes, while the cursor blinks (its first seconds after a change) and after.
+    // At the dialogue's second question, a key after the page came: a browser works
+    // on for some seconds after a page has loaded (Firefox up to nine).
     const pid = browser.process().pid;
     const share = async (seconds) => {
       const before = cpuTimes(pid);
@@ -929,16 +933,19 @@ test('idle at the dialogue and at the end, once the cursor has blinked, the page
       const [drawsAfter, framesAfter] = await page.evaluate(() => [window.draws, window.animationFrames]);
       check('nothing is drawn while nothing changes', drawsAfter === draws && framesAfter === frames,
         `${drawsAfter - draws} draws and ${framesAfter - frames} animation frames in 5 s`);
+      const states = await page.evaluate(() => window.audioContexts.map((context) => context.state));
+      check('the sound card sleeps', states.length === 1 && states[0] !== 'running', JSON.stringify(states));
       return `${blinking} while the cursor blinks, ${still} after`;
     };
     const { page, noErrors } = await openPage(t, '?unpaced');
-    const atDialogue = await idle(page);
+    await pause(loadAftermathMs);
     await page.focus('#screen');
-    await page.keyboard.type('36');
+    await page.keyboard.type('3');
+    await waitForStatus(page, /^The PC asks for the rate/);
+    const atDialogue = await idle(page);
+    await page.keyboard.type('6');
     await waitForStatus(page, /^The show ended/);
     const atEnd = await idle(page);
-    const states = await page.evaluate(() => window.audioContexts.map((context) => context.state));
-    check('at the end the sound card sleeps', states.length === 1 && states[0] !== 'running', JSON.stringify(states));
     t.diagnostic(`idle, all of the browser's processes: at the dialogue ${atDialogue}; at the end ${atEnd} (of one core)`);
     noErrors();
   });
