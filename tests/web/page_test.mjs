@@ -871,14 +871,17 @@ const screens = [
   ['phone-390x844', phone],
 ];
 
-// Where the shown canvas and the key bar lie, against the viewport.
+// Where the shown canvas and the key bar lie, against the viewport; and the
+// heights of the keys shown, with the full-screen button's beside them.
 const inFirstView = (page) => page.evaluate(() => {
   const shown = document.querySelector('#screen canvas:not([hidden])').getBoundingClientRect();
   const keys = document.getElementById('pc-keys').getBoundingClientRect();
   const inside = (box) => box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
   return { inside: inside(shown) && inside(keys) && document.documentElement.scrollWidth <= innerWidth,
     shown: [shown.left, shown.top, shown.right, shown.bottom].map(Math.round),
-    keys: [keys.left, keys.top, keys.right, keys.bottom].map(Math.round), viewport: [innerWidth, innerHeight] };
+    keys: [keys.left, keys.top, keys.right, keys.bottom].map(Math.round), viewport: [innerWidth, innerHeight],
+    keyHeights: [...document.querySelectorAll('#pc-key-choices :not([inert]) > button')].map((key) => key.offsetHeight),
+    buttonHeight: document.getElementById('full-screen').offsetHeight };
 });
 
 test('the whole picture and the keys lie in the first view on laptops and phones, at the dialogue and in a scene',
@@ -892,6 +895,8 @@ test('the whole picture and the keys lie in the first view on laptops and phones
           await page.screenshot({ path: join(screenshots, `${size}-${state}.png`) });
           const view = await inFirstView(page);
           check('the canvas and the keys are in view, and nothing scrolls sideways', view.inside, JSON.stringify(view));
+          check('each key is as tall as the buttons beside it', view.keyHeights.every((height) => height ===
+            view.buttonHeight), JSON.stringify(view));
           const shifts = await page.evaluate(() => window.layoutShifts);
           const shifted = shifts.reduce((sum, shift) => sum + shift.value, 0);
           check('nothing moved as the page came', shifted < shiftLimit, JSON.stringify(shifts));
