@@ -48,11 +48,15 @@ build_page() {
       "$out/native/data/Dravel.004" "$out/font/screen_font"
   fi
 
-  emcmake cmake -S . -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDRAVEL_TESTS=OFF \
-    -DDRAVEL_WEB_DATA="$PWD/$out/native/data" -DDRAVEL_WEB_FONT="$PWD/$out/font/screen_font" \
-    -DDRAVEL_WEB_ICON="$PWD/$out/native/packaging/dravel.png" \
-    -DDRAVEL_PAGE_DIR="$PWD/$out/page" >/dev/null 2> >(grep -v "^configure: " >&2)
-  cmake --build "$out/wasm" -j "$jobs" >/dev/null
+  # The program for browsers without stack switching first, then the one for those
+  # with it, whose build puts the page together.
+  for stops in asyncify jspi; do
+    emcmake cmake -S . -B "$out/wasm-$stops" -DCMAKE_BUILD_TYPE=Release -DDRAVEL_TESTS=OFF \
+      -DDRAVEL_PAGE_STOPS=$stops -DDRAVEL_WEB_DATA="$PWD/$out/native/data" \
+      -DDRAVEL_WEB_FONT="$PWD/$out/font/screen_font" -DDRAVEL_WEB_ICON="$PWD/$out/native/packaging/dravel.png" \
+      -DDRAVEL_PAGE_DIR="$PWD/$out/page" >/dev/null 2> >(grep -v "^configure: " >&2)
+    cmake --build "$out/wasm-$stops" -j "$jobs" >/dev/null
+  done
   echo "The page is in $out/page/"
 }
 

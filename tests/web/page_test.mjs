@@ -672,9 +672,11 @@ test('installable and offline: the second visit plays without the network, an up
       const { installabilityErrors } = await (await first.page.createCDPSession()).send('Page.getInstallabilityErrors');
       check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
     }
-    const files = Object.keys(JSON.parse(/const files = (\{.*\});/.exec(readFileSync(join(pageDirectory,
+    // All but the program's build for the other kind of browser (its module and its WebAssembly).
+    const files = Object.keys(JSON.parse(/const allFiles = (\{.*\});/.exec(readFileSync(join(pageDirectory,
       'service_worker.js'), 'utf8'))[1].replaceAll("'", '"')));
-    check("the service worker keeps the page's files", (await kept(first.page)) === files.length + 1);
+    const keeps = await kept(first.page);
+    check("the service worker keeps the page's files", keeps === files.length - 2 + 1, `${keeps} of ${files.length}`);
     const downloads = new Map();
     for (const { path, status } of served) if (status === 200) downloads.set(path, (downloads.get(path) ?? 0) + 1);
     const again = [...downloads].filter(([, count]) => count > 1);

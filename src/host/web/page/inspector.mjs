@@ -121,8 +121,7 @@ export class Inspector {
 
   seek(frame) {
     const last = this.survey ? this.survey.frames - 1 : Infinity;
-    this.show.seek(Math.min(frame, Math.max(1, last)));
-    this.refresh();
+    this.show.seek(Math.min(frame, Math.max(1, last))).then(() => this.refresh());
   }
 
   // It looks at every frame the display shows while it is open.

@@ -15,31 +15,34 @@ const dacBytes = 256 * 3;
 const waveColumns = 256;
 
 export class ShowRun {
-  // The run the C side has now (it keeps one, so a new one ends the last).
-  constructor(dravel) {
-    this.dravel = dravel;
+  // The run the C side has now (it keeps one, so a new one ends the last), on the
+  // program of page_program.mjs.
+  constructor(program) {
+    this.program = program;
+    this.dravel = program.dravel;
     this.started = false;
-    this.liveFrom = dravel._dravel_show_live_from(); // its first frame the page sees, the ones before replayed
+    this.liveFrom = this.dravel._dravel_show_live_from(); // its first frame the page sees, the ones before replayed
   }
 
   // A new run from power-on.
-  static fresh(dravel) {
-    dravel._dravel_show_new();
-    return new ShowRun(dravel);
+  static fresh(program) {
+    program.dravel._dravel_show_new();
+    return new ShowRun(program);
   }
 
   // A run that replays to the moment a link names (keys=36&frame=10000) and holds
   // there: { run } or { error } (in words; the run there was goes on).
-  static open(dravel, link) {
+  static open(program, link) {
+    const dravel = program.dravel;
     const error = dravel.UTF8ToString(withString(dravel, link, (text) => dravel._dravel_show_open(text)));
     if (error) return { error };
-    return { run: new ShowRun(dravel) };
+    return { run: new ShowRun(program) };
   }
 
   // A run that makes this one's `frame` again and goes on from there.
   seek(frame) {
     this.dravel._dravel_show_seek(frame);
-    return new ShowRun(this.dravel);
+    return new ShowRun(this.program);
   }
 
   // The link's text for `frame` of this run (run_moment.hpp), and the count of
@@ -47,13 +50,14 @@ export class ShowRun {
   moment(frame) { return this.dravel.UTF8ToString(this.dravel._dravel_show_moment(frame)); }
   get keysGiven() { return this.dravel._dravel_show_keys_given(); }
 
-  // Runs the program to its next stop (a retrace, a key wait or the end).
-  next() {
+  // Runs the program to its next stop (a retrace, a key wait or the end): a promise
+  // of the stop, settled before anything else of the page runs.
+  async next() {
     if (this.started) {
-      this.dravel.resume();
+      await this.program.resume();
     } else {
       this.started = true;
-      this.dravel._dravel_show_start();
+      await this.program.start();
     }
     return this.stop;
   }
