@@ -115,6 +115,8 @@ void shortcuts_seeds(const fs::path& dir) {
   write(dir / "dsp_reset_then_answer", {32, 4, 4, 1, 4, 4, 0, 2, 3, 0xFF, 0xAA, 40, 2, 3, 0xFF, 0xAA, 255});
   write(dir / "keys_while_polling", {100, 7, 1, 3, 7, 0x81, 9, 2, 1, 0xFF, 0x01, 200, 1, 1, 0, 8, 40, 0});
   write(dir / "retrace_waits", {64, 3, 8, 0, 3, 0, 0, 3, 8, 0, 3, 8, 0, 1, 0, 0, 1, 1, 0, 6, 2, 200});
+  write(dir / "watched_count", {47, 3,    0x80, 3, 3, 0x85, 1, 3, 0x86, 15, 9, 0, 0, 3,    0x80, 9,
+                                3,  0x81, 200,  0, 1, 0,    0, 1, 0,    9,  1, 0, 3, 0x84, 0});
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A program for the bus made of the input's bytes (port reads and polls, a loop of
-// reads, port writes, display memory, copies to the window, keys, idle time and
-// the interrupt flag), with a timer interrupt whose handler polls the DSP as the
-// player's does, run on a machine with its shortcuts and on one without: every
-// value read, every tick and every port access must be the same on both. Reads of
-// one port in a row are what the idle skip takes them for, a loop that reads on
-// while it reads the same value; other reads stand apart.
+// reads, port writes, display memory, copies to the window, keys, idle time, the
+// interrupt flag, and polls that also watch a word the handler counts up), with a
+// timer interrupt whose handler polls the DSP as the player's does, run on a
+// machine with its shortcuts and on one without: every value read, every tick,
+// every port access and the tick of each of the host's calls at the program's
+// waits (asked for at every retrace) must be the same on both. The operations
+// follow each other with nothing in between, so reads of one port come back to
+// back, as in any loop of in8.
 
 #include <array>
 #include <cstddef>
@@ -40,16 +42,31 @@ class Bytes {
 };
 
 struct Run {
-  std::vector<std::uint64_t> seen;  // each value read and each tick after an operation
+  std::vector<std::uint64_t> seen;  // each value read, each tick after an operation, each host call's tick
   testing::LoopTrace ports;
 };
 
+// The host asks to be called at the program's next wait at every retrace, as the
+// page's does.
+class IdleHost : public testing::TestHost {
+ public:
+  explicit IdleHost(Run& run) : run_(run) {
+    on_retrace = [](std::uint64_t, Machine& pc) { pc.call_host_when_idle(); };
+  }
+  void idle(Machine& pc) override { run_.seen.push_back(pc.now()); }
+
+ private:
+  Run& run_;
+};
+
+constexpr FarPointer count{0x2000, 0x8000};  // counted up by the handler
+
 Run run(const std::uint8_t* data, std::size_t size, bool shortcuts) {
-  testing::TestHost host;
+  Run r;
+  IdleHost host(r);
   Machine pc(MachineConfig{}, host);
   pc.set_shortcuts(shortcuts);
   pc.set_tracing(true);
-  Run r;
   pc.cli();
   pc.out8(0x21, 0xFC);  // the timer and the keyboard
   Bytes in(data, size);
@@ -58,6 +75,7 @@ Run run(const std::uint8_t* data, std::size_t size, bool shortcuts) {
     pc.poll(0x22C, 0x80, 0, 1000);
     pc.out8(0x22C, 0x10);
     pc.out8(0x20, 0x20);
+    pc.write16(count.segment, count.offset, std::uint16_t(pc.read16(count.segment, count.offset) + 1));
   });
   pc.sti();
   for (int op = 0; in.left() && op < 400; ++op) {
@@ -75,7 +93,24 @@ Run run(const std::uint8_t* data, std::size_t size, bool shortcuts) {
         break;
       }
       case 2: r.seen.push_back(pc.poll(read_ports[a % 8], b, std::uint8_t(b & in.next()), 1 + in.next() * 4u)); break;
-      case 3: r.seen.push_back(pc.poll(0x3DA, 0x08, a & 0x08)); break;
+      case 3:
+        if (a & 0x80) {  // a poll that also watches the handler's count, `b` counts on
+          const std::uint16_t mask = (a & 1) ? 0xFFFF : 0x00FF;
+          const Bus::WordWatch watch{count, mask,
+                                     std::uint16_t((pc.read16(count.segment, count.offset) + b % 16) & mask)};
+          if (pc.interrupts_enabled()) {
+            // The status port ends it within a frame where the handler does not.
+            const std::uint8_t bits = (a & 2) ? 0x01 : 0x08;
+            r.seen.push_back(pc.poll(0x3DA, bits, (a & 4) ? bits : 0, watch));
+          } else {
+            // No handler runs: the key ends it, once the keys before it are read.
+            pc.press_key({0x01, 0x1B}, pc.now() + b * ticks_per_microsecond * 7);
+            r.seen.push_back(pc.poll(0x60, 0xFF, 0x01, watch));
+          }
+        } else {
+          r.seen.push_back(pc.poll(0x3DA, 0x08, a & 0x08));
+        }
+        break;
       case 4: pc.out8(write_ports[a % 8], b); break;
       case 5: pc.write8(0xA000, std::uint16_t(a << 8 | b), in.next()); break;
       case 6: pc.copy_words({0xA000, std::uint16_t(a << 8)}, {0x2000, 0}, 1u + b * 8u); break;
@@ -83,9 +118,6 @@ Run run(const std::uint8_t* data, std::size_t size, bool shortcuts) {
       case 8: pc.advance_to(pc.now() + (a << 8 | b) * ticks_per_microsecond / 16); break;
       case 9: (a & 1) ? pc.sti() : pc.cli(); break;
     }
-    // Between the operations: one display access, so that two of them never make a
-    // loop together.
-    pc.read8(0xA000, 0);
     r.seen.push_back(pc.now());
     r.ports.add(pc.trace());
     pc.set_tracing(true);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package as the README makes it (scripts/package.sh, here without the
-# profile), for /usr as Debian installs it: it holds the programs, the data, the
-# desktop entry with a square icon, the manual pages, the copyright and the
-# changelog; it depends on the package of every library the programs link;
+# profile), for /usr as Debian installs it: it holds the programs, the window's
+# module, the data, the desktop entry with a square icon, the manual pages, the
+# copyright and the changelog; it depends on the package of every library the
+# programs and the module link;
 # lintian finds no error in it; the desktop entry is valid; the manual pages
 # render without warnings and describe every option each program's --help lists;
-# and the packaged dravel, unpacked anywhere, finds its data and plays the show.
+# and the packaged dravel, unpacked anywhere, finds its data and plays the show,
+# and both programs find the window's module.
 # Where it can (as root, with debootstrap, and FRESH_DEBIAN naming a folder for
 # scripts/fresh-debian.sh), it also installs the package with apt-get in a fresh
 # Debian 12 root and plays the show from / there.
@@ -28,7 +30,8 @@ deb=$(echo "$work"/build-deb/dravel_*.deb)
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root/$prefix
 
-for file in bin/dravel bin/dravel-play share/dravel/Dravel.002 share/dravel/Dravel.003 share/dravel/Dravel.004 \
+module=$(cd "$root" && echo lib/*/dravel/dravel-window.so)
+for file in bin/dravel bin/dravel-play "$module" share/dravel/Dravel.002 share/dravel/Dravel.003 share/dravel/Dravel.004 \
   share/dravel/Dravel.005 share/applications/dravel.desktop share/icons/hicolor/256x256/apps/dravel.png \
   share/man/man6/dravel.6.gz share/man/man1/dravel-play.1.gz share/doc/dravel/copyright \
   share/doc/dravel/changelog.gz; do
@@ -38,7 +41,7 @@ done
 # Each library a program links, by the package that holds it here.
 depends=$(dpkg-deb -f "$deb" Depends)
 depended_on=$(sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g' <<<"$depends")
-for program in "$root/bin/dravel" "$root/bin/dravel-play"; do
+for program in "$root/bin/dravel" "$root/bin/dravel-play" "$root/$module"; do
   for library in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
     path=$(ldd "$program" | awk -v library="$library" '$1 == library { print $3 }')
     path=${path#/usr}
@@ -81,6 +84,13 @@ check_page "$root/share/man/man1/dravel-play.1.gz" "$root/bin/dravel-play"
 (cd / && "$root/bin/dravel" --headless --keys 36 </dev/null >"$work/show.out" 2>&1)
 status=$?
 [ "$status" -eq 0 ] || fail "packaged dravel: status $status: $(tail -3 "$work/show.out")"
+# The window's module, found from the unpacked programs: a window without a
+# display, and live sound through SDL's silent driver.
+message=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/dravel" --keys 36 </dev/null 2>&1)
+[ "$message" = "dravel: no display: set DISPLAY or use --headless" ] ||
+  fail "packaged dravel without a display: $message"
+(cd / && SDL_AUDIODRIVER=dummy "$root/bin/dravel-play" --seconds 0.1 "$root/share/dravel/Dravel.005" \
+  </dev/null >"$work/play.out" 2>&1) || fail "packaged dravel-play, live: $(tail -3 "$work/play.out")"
 
 # In a fresh root, where this machine can make one: apt-get brings the
 # dependencies, and the installed dravel plays from /.

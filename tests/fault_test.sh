@@ -11,6 +11,12 @@
 # with status 1 and its message, a wrong option with status 2, and live playback
 # on a machine without a sound card with one line of its own.
 #
+# Then the outputs under faults: a device node (as root), a FIFO, a symbolic link
+# and standard output as the file written; two runs writing one file at once;
+# closed standard descriptors; a failed run over files already there; a stop
+# signal; a headless run past its bound; and a window whose X server ends under it
+# on a pseudo-terminal.
+#
 #   fault_test.sh DRAVEL DATA_DIR [DRAVEL_PLAY]
 set -uo pipefail
 
@@ -267,6 +273,203 @@ if [ -n "$player" ]; then
     fail "dravel-play live" "status $got with $lines line(s) on standard error: $(head -c 300 "$dir/err")"
   fi
 fi
+
+# ---- Outputs under faults ----------------------------------------------------
+
+ok() {
+  echo "ok   $1"
+  passed=$((passed + 1))
+}
+skip() {
+  echo "skip $1"
+  skipped=$((skipped + 1))
+}
+# The check of a case: ok NAME when the test command passes, else a failure saying why.
+check() {
+  local name=$1 why=$2
+  shift 2
+  if "$@"; then ok "$name"; else fail "$name" "$why"; fi
+}
+# whole_wav FILE: a WAV file whose header counts the bytes that follow it.
+whole_wav() {
+  local size riff data_size
+  size=$(stat -c %s "$1" 2>/dev/null || echo 0)
+  riff=$(od -An -tu4 -j4 -N4 "$1" 2>/dev/null | tr -d ' ')
+  data_size=$(od -An -tu4 -j40 -N4 "$1" 2>/dev/null | tr -d ' ')
+  ((size > 44)) && [ "$riff" = $((size - 8)) ] && [ "$data_size" = $((size - 44)) ]
+}
+# no_parts DIR: nothing of a run's own left in DIR (its parts are hidden files).
+no_parts() { [ -z "$(ls -A "$1" | grep '^\.')" ]; }
+headless=("$dravel" --headless --data "$data")
+
+out=$work/outputs
+mkdir -p "$out"
+cd "$out" || exit 1
+short=(--seconds 2)
+
+if [ -n "$player" ]; then
+  # A device node of the test's own, with the null device's numbers.
+  if mknod node c 1 3 2>/dev/null; then
+    "$player" "${short[@]}" -o node "$data/Dravel.005" 2>err
+    status=$?
+    check "dravel-play -o a device node" "status $status, $(stat -c %F node): $(cat err)" \
+      test "$status" = 0 -a -c node
+    rm -f node
+  else
+    skip "dravel-play -o a device node: mknod needs root"
+  fi
+
+  mkfifo fifo
+  cat fifo >from_fifo.wav &
+  reader=$!
+  "$player" "${short[@]}" -o fifo "$data/Dravel.005" 2>err
+  status=$?
+  wait "$reader"
+  check "dravel-play -o a FIFO" "status $status, $(stat -c %F fifo), $(stat -c %s from_fifo.wav) bytes: $(cat err)" \
+    test "$status" = 0 -a -p fifo -a "$(stat -c %s from_fifo.wav)" -gt 96000
+  rm -f fifo from_fifo.wav
+
+  echo "an older file" >target.wav
+  ln -s target.wav link.wav
+  "$player" "${short[@]}" -o link.wav "$data/Dravel.005" 2>err
+  status=$?
+  check "dravel-play -o a symbolic link" "status $status, $(stat -c %F link.wav), target $(stat -c %s target.wav) bytes" \
+    eval '[ "$status" = 0 ] && [ -L link.wav ] && whole_wav target.wav'
+  rm -f target.wav link.wav
+
+  if command -v sox >/dev/null; then
+    stats=$("$player" "${short[@]}" -o - "$data/Dravel.005" 2>err | sox -t wav - -n stat 2>&1)
+    check "dravel-play -o - | sox" "sox says: $stats; $(cat err)" \
+      eval 'grep -q "^Length (seconds): *2.000000" <<<"$stats" && ! grep -qi "warn\|fail" <<<"$stats"'
+  else
+    skip "dravel-play -o - | sox: no sox"
+  fi
+
+  # Closed standard output: --info's text goes nowhere, and not into the WAV.
+  "$player" --info "${short[@]}" -o info.wav "$data/Dravel.005" >&- 2>err
+  status=$?
+  check "dravel-play with standard output closed" "status $status, $(grep -c song_length info.wav) lines of text in the WAV" \
+    eval '[ "$status" = 0 ] && ! grep -q song_length info.wav && whole_wav info.wav'
+  rm -f info.wav
+
+  # Stopped, it finishes a whole WAV.
+  "$player" --seconds 3000 -o stopped.wav "$data/Dravel.005" 2>err &
+  pid=$!
+  sleep 0.5
+  kill -TERM "$pid"
+  wait "$pid"
+  status=$?
+  check "dravel-play stopped by SIGTERM" "status $status: $(cat err)" \
+    eval '[ "$status" = 143 ] && whole_wav stopped.wav && no_parts .'
+  rm -f stopped.wav
+fi
+
+# The show's sound on standard output, its text on standard error.
+if command -v sox >/dev/null; then
+  stats=$("${headless[@]}" --keys 36 --esc-at 300 --wav - </dev/null 2>err | sox -t wav - -n stat 2>&1)
+  check "dravel --wav - | sox" "sox says: $stats; $(tail -c 200 err)" \
+    eval 'grep -q "^Length (seconds): *4.26" <<<"$stats" && ! grep -qi "warn\|fail" <<<"$stats" &&
+          grep -q "Select Sound Device" err'
+else
+  skip "dravel --wav - | sox: no sox"
+fi
+
+# Two runs of different lengths writing the same files at once: both end well,
+# and each file is one run's whole.
+"${headless[@]}" --keys 36 --esc-at 2000 --trace same.json --wav same.wav </dev/null >/dev/null 2>err1 &
+first=$!
+"${headless[@]}" --keys 36 --esc-at 1500 --trace same.json --wav same.wav </dev/null >/dev/null 2>err2
+second_status=$?
+wait "$first"
+first_status=$?
+valid=yes
+if command -v jq >/dev/null; then jq -e '.traceEvents | length > 0' same.json >/dev/null 2>&1 || valid=no; fi
+check "two runs writing one trace at once" "statuses $first_status and $second_status, JSON $valid" \
+  eval '[ "$first_status" = 0 ] && [ "$second_status" = 0 ] && [ "$valid" = yes ] && whole_wav same.wav && no_parts .'
+rm -f same.json same.wav
+
+# Closed standard output: the dialogue's text goes nowhere, not into a file.
+"${headless[@]}" --keys 36 --esc-at 300 --trace closed.json --wav closed.wav </dev/null >&- 2>err
+status=$?
+check "standard output closed" "status $status, $(cat closed.wav closed.json 2>/dev/null | grep -c "Sound Device") lines of text in the files" \
+  eval '[ "$status" = 0 ] && ! grep -q "Sound Device" closed.wav closed.json && whole_wav closed.wav'
+rm -f closed.json closed.wav
+
+# Closed standard input reads as ended: status 66, and no file of the run's.
+"${headless[@]}" --wav input.wav <&- >input.out 2>err
+status=$?
+check "standard input closed" "status $status: $(cat err)" \
+  eval '[ "$status" = 66 ] && [ ! -e input.wav ] && grep -q "Select Sound Device" input.out && no_parts .'
+
+# A failed run replaces nothing: status 3 without Dravel.005, the files already
+# there byte for byte as they were, and none of the run's own left.
+mkdir -p no005
+cp "$data"/Dravel.00[234] no005/
+for name in old.wav old.json old.png; do echo "an older $name" >"$name"; done
+cp old.wav old.wav.before
+"$dravel" --headless --data no005 --keys 36 --wav old.wav --trace old.json --snap 0:old.png </dev/null >/dev/null 2>err
+status=$?
+check "no Dravel.005 over files already there" "status $status, $(cmp old.wav old.wav.before 2>&1): $(cat err)" \
+  eval '[ "$status" = 3 ] && cmp -s old.wav old.wav.before && grep -qx "an older old.json" old.json &&
+        grep -qx "an older old.png" old.png && no_parts .'
+
+# A frame asked for and never reached is a failure too.
+"${headless[@]}" --keys 36 --esc-at 100 --snap 99999:late.png --wav old.wav </dev/null >/dev/null 2>err
+status=$?
+check "a --snap frame never reached" "status $status: $(cat err)" \
+  eval '[ "$status" = 1 ] && grep -q "frame 99999 never came: late.png not written" err && [ ! -e late.png ] &&
+        cmp -s old.wav old.wav.before && no_parts .'
+
+# One failure, one line, with the system's reason.
+"${headless[@]}" --keys 36 --snap 700:/nonexistent/t.png </dev/null >/dev/null 2>err
+status=$?
+check "a --snap file that cannot be made" "status $status: $(cat err)" \
+  eval '[ "$status" = 1 ] && [ "$(grep -c "/nonexistent/t.png" err)" = 1 ] &&
+        grep -q "cannot create /nonexistent/t.png: No such file or directory" err'
+rm -f old.* err*
+
+# Past its bound, a headless run stops with its own status, saying where, and
+# finishes its files.
+"${headless[@]}" --keys 36 --max-seconds 5 --wav bound.wav </dev/null >/dev/null 2>err
+status=$?
+check "a headless run past --max-seconds" "status $status: $(cat err)" \
+  eval '[ "$status" = 124 ] && grep -q "stopped at frame 350 in the title scene" err && whole_wav bound.wav'
+rm -f bound.wav
+
+# The X server ended under a running window, on a pseudo-terminal: the terminal's
+# settings come back, and the run ends with status 1 and says why.
+window_problem=$(env -u DISPLAY -u WAYLAND_DISPLAY "$dravel" --keys 36 --data "$data" </dev/null 2>&1)
+if ! command -v Xvfb >/dev/null || ! ((have_script)); then
+  skip "the X server ended under the window: no Xvfb or no script(1)"
+elif grep -q "built without the window" <<<"$window_problem"; then
+  skip "the X server ended under the window: built without the window"
+else
+  x=$out/x
+  mkdir -p "$x"
+  # Xvfb picks a free display and writes its number.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$x/display" >"$x/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$x/display" ] && break
+    sleep 0.1
+  done
+  command="stty -a > $x/before; SDL_AUDIODRIVER=dummy DISPLAY=:$(head -n 1 "$x/display") $(printf '%q ' "$dravel" --keys 36 --data "$data" --wav "$x/x.wav") 2> $x/err; echo \$? > $x/status; stty -a > $x/after"
+  (cd "$x" && timeout 60 script -qec "$command" "$x/typescript" </dev/null >/dev/null 2>&1) &
+  run=$!
+  sleep 2
+  kill "$xvfb"
+  wait "$run"
+  status=$(cat "$x/status" 2>/dev/null)
+  settings=changed
+  cmp -s "$x/before" "$x/after" && settings=kept
+  screen="not left"
+  tr -d '\n' <"$x/typescript" | grep -q $'\e\\[?1049h.*\e\\[?1049l' && screen=left
+  check "the X server ended under the window" \
+    "status $status, settings $settings, alternate screen $screen: $(cat "$x/err" 2>/dev/null)" \
+    eval '[ "$status" = 1 ] && grep -qx "dravel: the display went away" "$x/err" && [ "$settings" = kept ] &&
+          [ "$screen" = left ] && [ ! -e "$x/x.wav" ] && no_parts "$x"'
+fi
+cd "$work" || exit 1
 
 echo "faults: $passed passed, $failures failed, $skipped skipped"
 ((failures == 0))

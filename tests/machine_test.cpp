@@ -249,9 +249,8 @@ TEST(Machine, PollingNeverSkipsAnEdgeThatCameBetweenTwoReads) {
 // too, and waits back to back, the third and fourth for the same bit, each sees the
 // same interrupts at the same ticks and ends on the same read; traced, they list
 // the same accesses but for the repeated reads that a skip leaves out. A loop of
-// in8 is taken to read on while it reads the same value, so its waits here are
-// each after a display access, as a frame's drawing would be; each poll is a loop
-// of its own.
+// in8 makes every read with or without shortcuts; its waits here are each after a
+// display access, as a frame's drawing would be.
 TEST(Machine, AWaitForTheRetraceReadsAsALoopOfReadsWould) {
   struct Run {
     std::vector<Ticks> interrupts;
@@ -335,17 +334,58 @@ TEST(Machine, ALimitedPollCountsTheReadsItSkips) {
   }
 }
 
+// A word that the timer's handler counts up ends a poll of the keyboard port at
+// the read that took the interrupt which made the count (its handler's return is
+// the poll's end), with the shortcuts and without; Esc arriving at the port ends
+// such a poll as soon as it is there.
+TEST(Machine, AWatchedWordEndsAPollAtTheReadAfterTheInterruptThatChangedIt) {
+  for (const bool shortcuts : {true, false}) {
+    SCOPED_TRACE(shortcuts ? "with shortcuts" : "without");
+    TestHost host;
+    const auto machine = testing::make_machine(host);
+    Machine& pc = *machine;
+    const FarPointer count{0x2000, 0x0010};
+    std::vector<Ticks> returns;
+    const FarPointer timer = pc.add_routine([&] {
+      pc.write16(count.segment, count.offset, std::uint16_t(pc.read16(count.segment, count.offset) + 1));
+      pc.out8(0x20, 0x20);
+      returns.push_back(pc.now());
+    });
+    pc.cli();
+    pc.write16(0, 0x20, timer.offset);
+    pc.write16(0, 0x22, timer.segment);
+    pc.out8(0x21, 0xFE);  // IRQ 1 masked: a byte waits at the port
+    pc.out8(0x43, 0x36);
+    pc.out8(0x40, divisor_25khz & 0xFF);
+    pc.out8(0x40, divisor_25khz >> 8);
+    pc.set_shortcuts(shortcuts);
+    pc.sti();
+
+    EXPECT_EQ(pc.poll(0x60, 0xFF, scan_esc, {count, 0xFFFF, 3}), 0);
+    ASSERT_EQ(returns.size(), 3u);
+    EXPECT_EQ(pc.now(), returns.back());
+
+    const Ticks arrival = pc.now() + ticks_per_second / 500;
+    pc.press_key({scan_esc, 0x1B}, arrival);
+    EXPECT_EQ(pc.poll(0x60, 0xFF, scan_esc, {count, 0x00FF, 0}), scan_esc);
+    EXPECT_GE(pc.now(), arrival);
+    EXPECT_LT(pc.now(), arrival + period_25khz);
+    EXPECT_NE(pc.read16(count.segment, count.offset) & 0xFF, 0);
+  }
+}
+
 TEST(Machine, PollingTheKeyboardPortJumpsToTheNextEvent) {
   TestHost host;
   const auto machine = testing::make_machine(host);
   Machine& pc = *machine;
   pc.out8(0x21, 0xFE);  // as during the show: IRQ 1 masked, the port polled
   press_esc_at_frame(pc, 10);
-  std::uint64_t reads = 0;
-  while (pc.in8(0x60) != scan_esc) ++reads;
+  pc.set_tracing(true);
+  EXPECT_EQ(pc.poll(0x60, 0xFF, scan_esc), scan_esc);
   EXPECT_GE(pc.now(), 10 * ticks_per_frame);
   EXPECT_LT(pc.now(), 10 * ticks_per_frame + 2 * port_access_ticks);
-  EXPECT_LT(reads, 1000u) << "the loop skipped from event to event";
+  EXPECT_LT(pc.trace().size(), 1000u) << "the poll skipped from event to event, its reads between unmade";
+  pc.set_tracing(false);
   pc.advance_to(11 * ticks_per_frame);
   EXPECT_EQ(pc.in8(0x60), scan_esc | scan_break_bit);
 }
@@ -356,11 +396,11 @@ TEST(Machine, AKeyArrivingDuringAPolledReadCostsThatReadNoMore) {
   Machine& pc = *machine;
   pc.advance_to(ticks_per_frame);
   pc.out8(0x21, 0xFE);  // IRQ 1 masked: the byte waits at the port
-  EXPECT_EQ(pc.in8(0x60), 0);
-  pc.press_key({scan_esc, 0x1B}, pc.now());  // it enters the port during the next read's access
   const Ticks before = pc.now();
-  EXPECT_EQ(pc.in8(0x60), scan_esc);
-  EXPECT_EQ(pc.now() - before, port_access_ticks) << "the new byte ended the port's promise";
+  // It enters the port during the eleventh read's access.
+  pc.press_key({scan_esc, 0x1B}, before + 10 * port_access_ticks + port_access_ticks / 2);
+  EXPECT_EQ(pc.poll(0x60, 0xFF, scan_esc), scan_esc);
+  EXPECT_EQ(pc.now() - before, 11 * port_access_ticks) << "the new byte ended the skip";
 }
 
 TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
@@ -372,7 +412,7 @@ TEST(Machine, KeyTappedWhileNobodyReadsWaitsInTheController) {
   pc.advance_to(20 * ticks_per_frame);  // make and break both sent meanwhile
   EXPECT_EQ(pc.in8(0x60), scan_esc) << "the make code waits to be read";
   const Ticks read_at = pc.now();
-  EXPECT_EQ(pc.in8(0x60), scan_esc | scan_break_bit) << "polling waits for the break";
+  EXPECT_EQ(pc.poll(0x60, 0xFF, scan_esc | scan_break_bit), scan_esc | scan_break_bit) << "polling waits for the break";
   // The break crosses the wire in about a millisecond after the read, and the
   // polling sees it as soon as it is there.
   constexpr Ticks ms = ticks_per_second / 1000;

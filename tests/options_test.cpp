@@ -35,10 +35,10 @@ TEST(Options, Defaults) {
 
 TEST(Options, ValuesAreRead) {
   CommandLine c = parse(
-      {"--keys",          "36",          "--data=/tmp/d", "--lpt1",     "3bc",      "--lpt2", "none",    "--sb",
-       "0x240",           "--memory",    "128",           "--headless", "--esc-at", "700",    "--snap",  "10:a.png",
-       "--snap",          "20:b/c.png",  "--wav",         "s.wav",      "--record", "v.mkv",  "--trace", "t.json",
-       "--integer-scale", "--fullscreen"});
+      {"--keys",          "36",           "--data=/tmp/d", "--lpt1",     "3bc",      "--lpt2", "none",    "--sb",
+       "0x240",           "--memory",     "128",           "--headless", "--esc-at", "700",    "--snap",  "10:a.png",
+       "--snap",          "20:b/c.png",   "--wav",         "s.wav",      "--record", "v.mkv",  "--trace", "t.json",
+       "--integer-scale", "--fullscreen", "--max-seconds", "60"});
   ASSERT_EQ(c.action, CommandLine::Action::run) << c.error;
   const Options& o = c.options;
   ASSERT_EQ(o.keys.size(), 2u);
@@ -58,6 +58,8 @@ TEST(Options, ValuesAreRead) {
   EXPECT_EQ(o.trace_file, std::filesystem::path("t.json"));
   EXPECT_TRUE(o.integer_scale);
   EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.max_seconds, 60u);
+  EXPECT_EQ(parse({"--wav", "-"}).options.capture.wav, std::filesystem::path("-")) << "standard output";
 }
 
 TEST(Options, HelpAndVersion) {
@@ -134,6 +136,9 @@ TEST(Options, WrongOptionsGetOneLine) {
       {{"--record", "a.avi"}, "expected FILE.mp4 or FILE.mkv"},
       {{"--trace", "t.txt"}, "expected FILE.json"},
       {{"--data", ""}, "expected a directory"},
+      {{"--headless", "--max-seconds", "0"}, "--max-seconds '0'"},
+      {{"--headless", "--max-seconds", "1000001"}, "--max-seconds '1000001'"},
+      {{"--max-seconds", "60"}, "--max-seconds is for --headless"},
   };
   for (const Case& c : wrong) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -155,6 +160,7 @@ TEST(Options, HelpListsTheStatusesTheProgramExitsWith) {
                                exit_out_of_memory,
                                exit_no_sound_blaster,
                                status_input_ended,
+                               headless_bound_status,
                                stopped_by_signal_status(SIGINT),
                                stopped_by_signal_status(SIGTERM),
                                stopped_by_signal_status(SIGHUP)};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ TEST(PlayOptions, WrongOptionsGetOneLine) {
       {{"--device", "speaker", "--rate", "8", "a.mod"}, "the speaker plays at 7 kHz only"},
       {{"--seconds", "1e3", "a.mod"}, "--seconds takes a number of seconds"},
       {{"-o", "", "a.mod"}, "-o takes a file name"},
+      {{"--info", "-o", "-", "a.mod"}, "--info prints on standard output, which -o - takes"},
   };
   for (const Case& c : wrong) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -110,7 +112,9 @@ TEST(PlayOptions, WrongOptionsGetOneLine) {
 }
 
 TEST(PlayOptions, HelpListsTheStatusesTheProgramExitsWith) {
-  EXPECT_EQ(testing::statuses_listed(play_help_text()), (std::set<int>{0, front_end_failure_status, usage_status}));
+  EXPECT_EQ(testing::statuses_listed(play_help_text()),
+            (std::set<int>{0, front_end_failure_status, usage_status, stopped_by_signal_status(SIGINT),
+                           stopped_by_signal_status(SIGTERM), stopped_by_signal_status(SIGHUP)}));
 }
 
 }  // namespace

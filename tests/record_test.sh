@@ -2,8 +2,10 @@
 # Recording a short headless run: two runs give the same file, every frame is in
 # it at the VGA's rate with the sound beside it, progress shows on a terminal
 # only, and without ffmpeg --record is refused with one line before anything runs.
-# A run that fails before the show leaves no file and the old ones as they were; a
-# run stopped by a signal leaves whole files of what it recorded.
+# A run that fails leaves no file and the old ones as they were; a run stopped by
+# a signal leaves whole files of what it recorded; a second stop while ffmpeg
+# finishes the video drops the video alone and says so; ffmpeg dies with dravel,
+# however dravel dies.
 #
 #   record_test.sh DRAVEL DATA_DIR
 set -uo pipefail
@@ -80,5 +82,45 @@ if command -v jq >/dev/null; then
 fi
 left=$(ls -A "$work" | grep '^\.' | tr '\n' ' ')
 [ -z "$left" ] || fail "stopped: parts left behind: $left"
+
+# A second Ctrl-C while the files are finished: ffmpeg is stopped, the video alone
+# is lost and the message says so; the WAV is whole, no part is left, and no
+# ffmpeg of this run goes on. (A machine that finishes within a tenth of a second
+# leaves no time for the second one; the video is then whole.)
+"$dravel" --headless --keys 36 --data "$data" --wav "$work/twice.wav" --record "$work/twice.mp4" \
+  </dev/null >/dev/null 2>"$work/twice.err" &
+pid=$!
+sleep 2
+kill -INT "$pid"
+sleep 0.1
+kill -INT "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+[ "$status" -eq 130 ] || fail "stopped twice: status $status, expected 130 ($(cat "$work/twice.err"))"
+if grep -q "twice.mp4 not written: stopped while ffmpeg was finishing it" "$work/twice.err"; then
+  [ ! -e "$work/twice.mp4" ] || fail "stopped twice: a video was left"
+else
+  echo "stopped twice: the files were finished before the second Ctrl-C came"
+  [ -s "$work/twice.mp4" ] || fail "stopped twice: no message and no video ($(cat "$work/twice.err"))"
+fi
+size=$(stat -c %s "$work/twice.wav" 2>/dev/null || echo 0)
+data_size=$(od -An -tu4 -j40 -N4 "$work/twice.wav" 2>/dev/null | tr -d ' ')
+{ ((size > 44)) && [ "$data_size" = $((size - 44)) ]; } || fail "stopped twice: the WAV is not whole"
+left=$(ls -A "$work" | grep '^\.' | tr '\n' ' ')
+[ -z "$left" ] || fail "stopped twice: parts left behind: $left"
+sleep 0.2
+! pgrep -f -- "$work/" >/dev/null || fail "stopped twice: ffmpeg goes on: $(pgrep -af -- "$work/")"
+
+# Killed outright in the middle of a recording: its ffmpeg dies with it.
+"$dravel" --headless --keys 36 --data "$data" --record "$work/killed.mp4" \
+  </dev/null >/dev/null 2>&1 &
+pid=$!
+sleep 1
+{
+  kill -KILL "$pid"
+  wait "$pid"
+} 2>/dev/null  # the shell's own line on the kill
+sleep 0.5
+! pgrep -f -- "$work/" >/dev/null || fail "killed: ffmpeg goes on: $(pgrep -af -- "$work/")"
 
 finish "recording"

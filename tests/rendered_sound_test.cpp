@@ -117,16 +117,16 @@ TEST(RenderedSound, ToneAndRowsThroughEachDevice) {
     rig.player->OutputDevice = d.output;
     ASSERT_TRUE(start_playback(pc, *rig.player));
 
-    WavFile wav;
     const std::filesystem::path path = rig.files.path() / "out.wav";
-    ASSERT_TRUE(wav.open(path, host_hz, 1));
+    WavFile wav(path, host_hz, 1);
     for (int chunk = 0; chunk < 450; ++chunk) {  // 9 s
       pcm.clear();
       pc.advance_to(pc.now() + ticks_per_second / 50);
       pc.audio.render_until(pc.now(), pcm);
       ASSERT_TRUE(wav.write(pcm));
     }
-    ASSERT_TRUE(wav.close());
+    ASSERT_EQ(wav.finish(), std::nullopt);
+    ASSERT_EQ(wav.put_in_place(), std::nullopt);
     const std::vector<std::int16_t> heard = read_wav(path);
     ASSERT_GT(heard.size(), 9u * host_hz - 1000) << d.name;
 

@@ -2,6 +2,7 @@
 // own path, the batched window copy) against a machine that makes every read and
 // every move: the show through each device and the song through the player must
 // give the same frames, the same sound and the same port accesses at the same
+// ticks, and small programs of plain reads and waits the same values at the same
 // ticks. A new shortcut is exact when these hold.
 
 #include <gtest/gtest.h>
@@ -18,9 +19,11 @@
 #include "host/runs/pc_keys.hpp"
 #include "loop_trace.hpp"
 #include "make_machine.hpp"
+#include "platform/io_ports.hpp"
 #include "platform/machine.hpp"
 #include "platform/scan_codes.hpp"
 #include "show/entry_point.hpp"
+#include "test_host.hpp"
 
 namespace dravel {
 namespace {
@@ -154,6 +157,155 @@ TEST(Shortcuts, TheSongIsTheSameWithoutThem) {
                                      std::pair{SoundOutput::speaker, 7}}) {
     SCOPED_TRACE(::testing::Message() << "rate " << rate);
     expect_same(record_song(output, std::uint8_t(rate), true), record_song(output, std::uint8_t(rate), false));
+  }
+}
+
+// Small programs on a fresh machine, each what a program of the time might do with
+// its reads: loops of in8, which the machine is not told of, and waits by poll.
+// Each value they read and the tick after each step must be the same with the
+// shortcuts and without, and so must the ticks at which the host is called at the
+// program's waits (Host::idle, asked for at every retrace).
+struct SmallRun {
+  std::vector<std::uint64_t> seen;
+  std::vector<Ticks> idle_calls;
+  friend bool operator==(const SmallRun&, const SmallRun&) = default;
+};
+
+class IdleRecordingHost : public testing::TestHost {
+ public:
+  explicit IdleRecordingHost(SmallRun& run) : run_(run) {
+    on_retrace = [](std::uint64_t, Machine& pc) { pc.call_host_when_idle(); };
+  }
+  void idle(Machine& pc) override { run_.idle_calls.push_back(pc.now()); }
+
+ private:
+  SmallRun& run_;
+};
+
+using SmallProgram = void (*)(Machine& pc, std::vector<std::uint64_t>& seen);
+
+SmallRun run_small_program(SmallProgram program, bool shortcuts) {
+  SmallRun run;
+  IdleRecordingHost host(run);
+  const auto pc = testing::make_machine(host);
+  pc->set_shortcuts(shortcuts);
+  pc->advance_to(3 * ticks_per_frame + ticks_per_frame / 3);
+  program(*pc, run.seen);
+  run.seen.push_back(pc->now());
+  return run;
+}
+
+// The timer at 25 kHz, its handler counting up the word at `count`, the keyboard's
+// line masked so that a byte waits at the port, as during the show.
+void count_timer_interrupts(Machine& pc, FarPointer count) {
+  const FarPointer handler = pc.add_routine([&pc, count] {
+    pc.write16(count.segment, count.offset, std::uint16_t(pc.read16(count.segment, count.offset) + 1));
+    pc.out8(0x20, 0x20);
+  });
+  pc.cli();
+  pc.write16(0, 0x20, handler.offset);
+  pc.write16(0, 0x22, handler.segment);
+  pc.out8(0x21, 0xFE);
+  pc.out8(0x43, 0x36);
+  pc.out8(0x40, 47);
+  pc.out8(0x40, 0);
+  pc.sti();
+}
+
+constexpr std::uint16_t status_port = 0x3DA;
+constexpr std::uint8_t retrace_bit = 0x08;
+constexpr std::uint16_t dsp_write_port = 0x22C;
+constexpr std::uint8_t dsp_busy = 0x80;
+
+TEST(Shortcuts, SmallProgramsReadTheSameWithoutThem) {
+  struct Case {
+    const char* name;
+    SmallProgram program;
+    std::size_t host_calls;  // the host asks at every retrace, the first time before the program starts
+  };
+  const Case cases[] = {
+      {"two reads of input status 1 in a row",
+       [](Machine& pc, std::vector<std::uint64_t>& seen) {
+         seen.push_back(pc.in8(status_port));
+         seen.push_back(pc.now());
+         seen.push_back(pc.in8(status_port));
+       },
+       0},
+      {"a read of input status 1 after a poll for the retrace",
+       [](Machine& pc, std::vector<std::uint64_t>& seen) {
+         seen.push_back(pc.poll(status_port, retrace_bit, retrace_bit));
+         seen.push_back(pc.now());
+         seen.push_back(pc.in8(status_port));
+       },
+       2},
+      {"a loop counting its reads until the retrace",
+       [](Machine& pc, std::vector<std::uint64_t>& seen) {
+         std::uint64_t reads = 1;
+         while ((pc.in8(status_port) & retrace_bit) == 0) ++reads;
+         seen.push_back(reads);
+       },
+       0},
+      {"a busy wait on the DSP with a timeout of two reads",
+       [](Machine& pc, std::vector<std::uint64_t>& seen) {
+         pc.out8(dsp_write_port, 0xD1);
+         bool ready = false;
+         for (int read = 0; read < 2 && !ready; ++read) ready = (pc.in8(dsp_write_port) & dsp_busy) == 0;
+         seen.push_back(ready);
+       },
+       0},
+      {"two loops in a row waiting for the same retrace bit",
+       [](Machine& pc, std::vector<std::uint64_t>& seen) {
+         for (int wait = 0; wait < 2; ++wait) {
+           while ((pc.in8(status_port) & retrace_bit) == 0) {
+           }
+           seen.push_back(pc.now());
+         }
+       },
+       0},
+      {"a delay loop of 100 keyboard reads",
+       [](Machine& pc, std::vector<std::uint64_t>&) {
+         for (int read = 0; read < 100; ++read) pc.in8(keyboard_data_port);
+       },
+       0},
+      {"a reference read, then a loop until the value changes, back to back",
+       [](Machine& pc, std::vector<std::uint64_t>& seen) {
+         for (int edge = 0; edge < 20; ++edge) {
+           const std::uint8_t reference = pc.in8(status_port) & 0x01;
+           while ((pc.in8(status_port) & 0x01) == reference) {
+           }
+           seen.push_back(pc.now());
+         }
+       },
+       0},
+      {"waits by poll across retraces, the host called at them",
+       [](Machine& pc, std::vector<std::uint64_t>& seen) {
+         for (int frame = 0; frame < 3; ++frame) {
+           seen.push_back(pc.poll(status_port, retrace_bit, retrace_bit));
+           seen.push_back(pc.poll(status_port, retrace_bit, 0));
+         }
+         seen.push_back(pc.poll(keyboard_data_port, 0xFF, scan_esc, 40'000));
+       },
+       6},
+      {"polls of the keyboard port watching a word that the timer's handler counts up",
+       [](Machine& pc, std::vector<std::uint64_t>& seen) {
+         const FarPointer count{0x2000, 0x0010};
+         count_timer_interrupts(pc, count);
+         for (const std::uint16_t want : {2, 7, 8, 3}) {
+           seen.push_back(pc.poll(keyboard_data_port, 0xFF, scan_esc, {count, 0x00FF, want}));
+           seen.push_back(pc.now());
+         }
+         pc.press_key({scan_esc, 0x1B}, pc.now() + ticks_per_second / 700);
+         seen.push_back(pc.poll(keyboard_data_port, 0xFF, scan_esc, {count, 0xFFFF, 0}));
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SmallRun with = run_small_program(c.program, true);
+    const SmallRun without = run_small_program(c.program, false);
+    EXPECT_EQ(with.seen, without.seen);
+    EXPECT_EQ(with.idle_calls, without.idle_calls);
+    EXPECT_EQ(with.idle_calls.size(), c.host_calls) << "in8 is no wait; a poll is, once the host has asked";
   }
 }
 

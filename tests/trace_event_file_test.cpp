@@ -35,6 +35,7 @@ TEST(TraceEventFile, AbuttingSlicesNeverOverlapWhenTruncated) {
     for (Ticks frame = 0; frame < frames; ++frame)
       trace.slice(1, 1, "frame", frame * ticks_per_frame, (frame + 1) * ticks_per_frame);
     EXPECT_EQ(trace.finish(), std::nullopt);
+    EXPECT_EQ(trace.put_in_place(), std::nullopt);
   }
   std::ifstream in(file);
   std::string line;
@@ -71,6 +72,7 @@ TEST(TraceEventFile, WritesOneJsonObject) {
     trace.slice(1, 2, "frame 0", 0, ticks_per_frame, TraceArgs().add("frame", std::uint64_t(0)));
     trace.instant(1, 2, "scene", ticks_per_second, TraceArgs().add("nested", TraceArgs().add("rate", 25.5)));
     EXPECT_EQ(trace.finish(), std::nullopt);
+    EXPECT_EQ(trace.put_in_place(), std::nullopt);
   }
   std::ifstream in(file);
   std::stringstream text;

@@ -80,7 +80,8 @@ done
 # A file that cannot be written is refused before the run starts.
 out=$("$dravel" --headless --keys 36 --data "$data" --trace "$work/missing/dir/t.json" </dev/null 2>&1)
 status=$?
-[ "$status" -eq 1 ] && grep -q "cannot write the trace" <<<"$out" && ! grep -q "Select Sound" <<<"$out" ||
+[ "$status" -eq 1 ] && grep -q "cannot create .*t.json: No such file or directory" <<<"$out" &&
+  ! grep -q "Select Sound" <<<"$out" ||
   fail "unwritable trace: status $status, output: $out"
 
 finish "trace"

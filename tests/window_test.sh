@@ -15,6 +15,14 @@ source "$(dirname "$0")/script_checks.sh"
 skip_without Xvfb xauth xdotool ffmpeg
 export SDL_AUDIODRIVER=dummy
 
+# A program without the window's module beside it: one line, naming --headless.
+mkdir -p "$work/alone/bin"
+cp "$dravel" "$work/alone/bin/"
+out=$("$work/alone/bin/$(basename "$dravel")" --keys 36 --data "$data" </dev/null 2>&1)
+status=$?
+[ "$status" -eq 1 ] && [ "$(grep -c . <<<"$out")" -eq 1 ] && grep -q "window's module.*use --headless" <<<"$out" ||
+  fail "without the window's module: status $status, expected 1 and one line naming --headless: $out"
+
 # No display, and one that does not answer: one line in the user's words.
 for display in "" :999; do
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY ${display:+DISPLAY=$display} "$dravel" --keys 36 --data "$data" \

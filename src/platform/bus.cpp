@@ -18,6 +18,10 @@ std::uint8_t Bus::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want,
   return machine_of(*this).poll(port, mask, want, limit);
 }
 
+std::uint8_t Bus::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, WordWatch until) {
+  return machine_of(*this).poll(port, mask, want, until);
+}
+
 void Bus::cli() { machine_of(*this).cli(); }
 void Bus::sti() { machine_of(*this).sti(); }
 

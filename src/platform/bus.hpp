@@ -15,6 +15,14 @@ namespace dravel {
 // DOS services. Each port, display memory and service access costs virtual time
 // and is a point where a due interrupt is taken.
 //
+// `in8` is always one read. Only a loop that says what ends it (`poll` and its
+// kin below) stands for many reads: the machine may then pass at once over the
+// reads that could see no change, up to the first that could see one or take an
+// event (the idle skip). Every other access, and every read of a loop, is made as
+// the PC makes it, so no program, whatever it does between its reads, can tell
+// the shortcuts are there. A wait of the system's own belongs in one of these
+// loops, never in a loop of in8.
+//
 // The Machine is the only Bus. The bus keeps the CPU's side of an access: the
 // clock, when the machine must next look at its events and interrupt lines, and
 // which chip answers each port. So a port access is inline where the system's code
@@ -27,24 +35,41 @@ class Bus {
 
   // I/O ports. A 16-bit write sends the low byte to `port` and the high byte to
   // `port` + 1, as the ISA bus does.
-  std::uint8_t in8(std::uint16_t port) { return read_port(port, ChipAnswer{*this, port}, any_number_of_reads).value; }
+  std::uint8_t in8(std::uint16_t port) {
+    step(port_access_ticks);
+    Ticks stable_until;
+    return read_chip(port, stable_until);
+  }
   void out8(std::uint16_t port, std::uint8_t value) {
     step(port_access_ticks);
     port_writes_[port_device_[port]](*this, port, value);
-    last_read_port_ = -1;
   }
   void out16(std::uint16_t port, std::uint16_t value) {
     step(port_access_ticks);
     const auto high_port = std::uint16_t(port + 1);
     port_writes_[port_device_[port]](*this, port, std::uint8_t(value));
     port_writes_[port_device_[high_port]](*this, high_port, std::uint8_t(value >> 8));
-    last_read_port_ = -1;
   }
+
+  // The loops. Each read of one costs its time and is an interrupt point, as a read
+  // of in8 in a loop of the same reads would be; the skip counts the reads it
+  // passes against a limit. Host::idle comes at a read of a loop in the
+  // foreground, after its events.
+  //
   // Reads `port` until (value & mask) == want, or `limit` times when that is not 0;
-  // the last value read. Every read costs its time and is an interrupt point, as a
-  // loop of in8 would make it; the machine skips the reads that cannot see the
-  // masked bits change before its next event, and counts them against the limit.
+  // the last value read.
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
+  // A word of conventional memory that an interrupt handler changes, looked at
+  // after each read of a poll (free of cost, as work on the program's own data
+  // is): the poll also ends at the read after which (word & mask) == want.
+  struct WordWatch {
+    FarPointer word;
+    std::uint16_t mask;
+    std::uint16_t want;
+  };
+  // Reads `port` until (value & mask) == want or the watched word shows its value;
+  // the last value read.
+  std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, WordWatch until);
 
   // Memory through segment:offset. The 64 KiB from A000:0000 is the display window
   // (display access cost); everything else is conventional memory, free of cost
@@ -103,39 +128,11 @@ class Bus {
   Bus(const PortRead* port_reads, const PortWrite* port_writes) : port_reads_(port_reads), port_writes_(port_writes) {}
   ~Bus() = default;
 
-  // A port read's CPU side: its time, the idle skip of a polling loop and the note
-  // of the last port read; `answer(stable_until)` is the chip's answer, which also
-  // says until when a read keeps that value. The read stands for up to `most_reads`
-  // reads of a polling loop (at least 1); what it gives is the value and how many
-  // it stood for. Inline at every read, so that each pays no call.
-  static constexpr std::uint32_t any_number_of_reads = 0xFFFF'FFFF;
-  struct LoopRead {
-    std::uint8_t value;
-    std::uint32_t reads;
-  };
-  template <typename Answer>
-  [[gnu::always_inline]] LoopRead read_port(std::uint16_t port, Answer answer, std::uint32_t most_reads) {
-    const bool polling = last_read_port_ == port;
-    step(port_access_ticks);
-    std::uint32_t reads = 1;
-    // The same port again with nothing in between (an interrupt taken in the step
-    // ends it), and the last read promised its value until later: a polling loop,
-    // which reads on while it reads the same value. (Two waits in a row for the
-    // same value are two polls: each starts a loop of its own.)
-    if (polling && last_read_port_ == port && now_ < last_read_stable_until_ && most_reads > 1)
-      reads += skip_polls(most_reads - 1);
-    const std::uint8_t value = answer(last_read_stable_until_);
-    last_read_port_ = port;
-    return {value, reads};
+  // The chip's answer to a read of `port`, through the table of reads, with until
+  // when a read keeps that value.
+  std::uint8_t read_chip(std::uint16_t port, Ticks& stable_until) {
+    return port_reads_[port_device_[port]](*this, port, stable_until);
   }
-  // The chip's answer to a read of `port`, through the table of reads.
-  struct ChipAnswer {
-    Bus& bus;
-    std::uint16_t port;
-    std::uint8_t operator()(Ticks& stable_until) const {
-      return bus.port_reads_[bus.port_device_[port]](bus, port, stable_until);
-    }
-  };
 
   // An access's time passes; when attention_at_ has come, the machine runs its due
   // events and takes a due interrupt.
@@ -148,19 +145,14 @@ class Bus {
   // The next event's time, or 0 while an interrupt or a stop request waits to be
   // taken: one comparison at each access.
   Ticks attention_at_ = 0;
-  // The last port read with nothing after it, and until when its value holds.
-  std::int32_t last_read_port_ = -1;
-  Ticks last_read_stable_until_ = 0;
   // Each port's chip: its place in the tables of reads and writes, the plain ones
   // or the traced.
   std::array<std::uint8_t, 0x10000> port_device_{};
   const PortRead* port_reads_;
   const PortWrite* port_writes_;
 
-  // The machine's side, out of line: the events and interrupts, and the idle skip
-  // of a polling loop, by up to `most` reads: how many it skipped.
+  // The machine's side, out of line: the events and interrupts.
   [[gnu::noinline]] void attend();
-  [[gnu::noinline]] std::uint32_t skip_polls(std::uint32_t most);
 
  private:
   // Conventional memory is reached here; the display window's accesses go to the machine.

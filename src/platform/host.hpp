@@ -35,8 +35,8 @@ class Host {
   // int 10h set a mode; a window opens at the first graphics mode.
   virtual void mode_set(std::uint8_t mode) = 0;
 
-  // The program waits in the foreground, polling a port whose value cannot change
-  // before the machine's next event: its own stack is at its shallowest. Called
+  // The program waits in the foreground, at a read of a loop (Bus::poll and its
+  // kin), after that read's events: its own stack is at its shallowest. Called
   // once each time the host asks for it (Machine::call_host_when_idle), for a front
   // end that stops the program between its steps.
   virtual void idle(Machine&) {}

@@ -107,7 +107,7 @@ constexpr auto Machine::bus_devices() {
                   return scan_code;
                 },
                 [](Machine&, std::uint16_t, std::uint8_t) {},
-                // The port changes only when a key arrives, which ends the promise.
+                // The port changes only when a key arrives, an event, where every skip stops.
                 [](const Machine&, std::uint16_t) { return never; }, [](Machine& pc) { pc.keyboard.reset(); }},
       BusDevice{[](const MachineConfig&) { return PcSpeaker::ports; },
                 [](Machine& pc, std::uint16_t) { return pc.speaker.read_port61(pc.now_); },
@@ -204,7 +204,6 @@ void Machine::attend() {
 
 void Machine::advance_to(Ticks t) {
   // The CPU idles (hlt): events run and interrupts are taken as they come.
-  last_read_port_ = -1;
   while (now_ < t) {
     now_ = std::min(t, std::max(now_, scheduler_.earliest()));
     if (!take_timer_interrupt()) run_due_events();
@@ -222,7 +221,6 @@ void Machine::run_due_events() {
         // The next byte can follow only once this one has been read from the port.
         keyboard.arrive();
         scheduler_.arm(Event::key, never);
-        port_changed(keyboard_data_port);
         pic.raise(keyboard_irq);
         break;
       case Event::count: break;
@@ -280,18 +278,14 @@ void Machine::run_interrupt(int irq) {
   // the caller looks at the lines again once it has returned.
   struct Entered {
     Machine& pc;
-    // Neither side of the switch polls across it: the handler's first read and
-    // the foreground's next one each cost their time.
     explicit Entered(Machine& m) : pc(m) {
       pc.interrupts_enabled_ = false;
       ++pc.interrupt_depth_;
-      pc.last_read_port_ = -1;
       pc.attention_at_ = pc.scheduler_.earliest();  // inside, only an event needs attention
     }
     ~Entered() {
       --pc.interrupt_depth_;
       pc.interrupts_enabled_ = true;
-      pc.last_read_port_ = -1;
     }
   } entered{*this};
   routine.handler(*this, routine.data);
@@ -361,55 +355,70 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 
 // ---- Ports -------------------------------------------------------------------------
 
-// Each poll is a loop of its own: its first read stands for itself alone, as the
-// loop before it may have ended on the value this one would end on.
-std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
-  last_read_port_ = -1;
-  if (limit == 0 && port == Vga::input_status_1_port) return wait_for_status(mask, want);
-  for (std::uint32_t made = 0;;) {
-    const LoopRead read = read_port(port, ChipAnswer{*this, port}, limit == 0 ? any_number_of_reads : limit - made);
-    made += read.reads;
-    if ((read.value & mask) == want || (limit != 0 && made == limit)) return read.value;
+// The reads of every loop, each as in8 makes it: its time passes (events run and
+// a due interrupt is taken), then the host's call if it asked for one at the
+// program's next wait, then `answer(stable_until)`, the value and until when the
+// reads keep it. The loop ends at the read `ends` accepts, or at the `limit`th
+// (0: none). After each read that does not end it, the reads that give the same
+// value again and come before the next event are passed at once.
+template <typename Answer, typename Ends>
+std::uint8_t Machine::poll_reads(Answer answer, Ends ends, std::uint32_t limit) {
+  for (std::uint64_t made = 1;; ++made) {
+    step(port_access_ticks);
+    if (host_wants_idle_ && interrupt_depth_ == 0) [[unlikely]] {
+      host_wants_idle_ = false;
+      host_.idle(*this);
+    }
+    Ticks stable_until;
+    const std::uint8_t value = answer(stable_until);
+    if (ends(value) || made == limit) return value;
+    made += skip_reads(stable_until, limit == 0 ? ~std::uint32_t{0} : std::uint32_t(limit - made));
+    if (made == limit) return value;
   }
+}
+
+// The reads after one that gave its value until `stable_until`: those that end
+// before that and before the machine must next look at its events (an event, a
+// waiting interrupt, a stop request) give the same value and take nothing, so
+// the clock passes them at once, at most `most`; how many. The next read is then
+// the first that could see a change or an event, as in a loop of reads.
+std::uint32_t Machine::skip_reads(Ticks stable_until, std::uint32_t most) {
+  const Ticks until = std::min(stable_until, attention_at_);
+  if (!shortcuts_ || until <= now_ || until == never) return 0;
+  const auto skipped = std::uint32_t(std::min<Ticks>((until - now_ - 1) / port_access_ticks, most));
+  now_ += Ticks{skipped} * port_access_ticks;
+  return skipped;
+}
+
+std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
+  if (limit == 0 && port == Vga::input_status_1_port) return wait_for_status(mask, want);
+  return poll_reads([&](Ticks& stable_until) { return read_chip(port, stable_until); },
+                    [=](std::uint8_t value) { return (value & mask) == want; }, limit);
+}
+
+std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, WordWatch until) {
+  return poll_reads([&](Ticks& stable_until) { return read_chip(port, stable_until); },
+                    [&](std::uint8_t value) {
+                      return (value & mask) == want || (memory.read16(until.word) & until.mask) == until.want;
+                    },
+                    0);
 }
 
 // Input status 1 changes at every edge of every scan line, but a wait looks only
-// at the bits of its mask: while they do not match, each read promises what the
-// loop needs, those bits until they next change, so the reads in between are
-// skipped. The read that matches promises the whole byte again, as any read does.
-// Traced, each read made is listed as it comes.
+// at the bits of its mask: each read that does not end it promises those bits
+// until they next change, so the reads in between are passed. Traced, each read
+// made is listed as it comes.
 std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
-  for (;;) {
-    // The read as in8 makes it, the VGA answering it directly.
-    const auto answer = [&](Ticks& stable_until) {
-      const Vga::StatusRead read = Vga::read_status(now_);
-      stable_until = (read.status & mask) == want ? read.stable_until : Vga::status_bits_stable_until(mask, now_);
-      if (tracing_) record(port, read.status, false);
-      return read.status;
-    };
-    const std::uint8_t status = read_port(port, answer, any_number_of_reads).value;
-    if ((status & mask) == want) return status;
-  }
-}
-
-// The same port again with nothing in between, and the last read promised its
-// value until later: a polling loop, where the program waits (the host's idle call
-// comes here, when it asked for one). Its reads until the first that could see a
-// change (the value's, or the next event's, whichever is sooner) all give the same
-// value, so the clock goes on to that read, the end of the access during which the
-// change falls: the event is taken there, as a loop of reads would take it.
-std::uint32_t Bus::skip_polls(std::uint32_t most) {
-  Machine& pc = static_cast<Machine&>(*this);
-  if (pc.host_wants_idle_ && pc.interrupt_depth_ == 0) {
-    pc.host_wants_idle_ = false;
-    pc.host_.idle(pc);
-  }
-  const Ticks until = std::min(last_read_stable_until_, pc.scheduler_.earliest());
-  if (!pc.shortcuts_ || until <= now_ || until == never) return 0;
-  const auto skipped = std::uint32_t(std::min<Ticks>((until - now_ + port_access_ticks - 1) / port_access_ticks, most));
-  step(Ticks{skipped} * port_access_ticks);
-  return skipped;
+  // The read as in8 makes it, the VGA answering it directly.
+  const auto answer = [&](Ticks& stable_until) {
+    const std::uint8_t status = Vga::read_status(now_).status;
+    stable_until = Vga::status_bits_stable_until(mask, now_);
+    if (tracing_) record(port, status, false);
+    return status;
+  };
+  return poll_reads(
+      answer, [=](std::uint8_t status) { return (status & mask) == want; }, 0);
 }
 
 void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
@@ -432,11 +441,6 @@ void Machine::decode_ports() {
 void Machine::claim_ports(std::uint8_t device, PortRange ports) {
   for (std::uint32_t port = ports.first; port < std::uint32_t{ports.first} + ports.count && port <= 0xFFFF; ++port)
     if (port_device_[port] == 0) port_device_[port] = device;
-}
-
-// An event changed what `port` reads, so a promise its last read made is void.
-void Machine::port_changed(std::uint16_t port) {
-  if (last_read_port_ == port) last_read_port_ = -1;
 }
 
 // ---- Memory ------------------------------------------------------------------------
@@ -505,22 +509,17 @@ std::uint32_t Machine::copy_to_display_window_quietly(FarPointer to, FarPointer 
                                     (display_window_start + 0x10000 - target) / 2, source_room / 2});
   if (n == 0) return 0;
   now_ += n * display_access_ticks;
-  last_read_port_ = -1;
   vga.write_window_bytes(std::uint16_t(target - display_window_start), memory.data() + source, 2 * n);
   return n;
 }
 
-void Machine::display_access() {
-  step(display_access_ticks);
-  last_read_port_ = -1;
-}
+void Machine::display_access() { step(display_access_ticks); }
 
 // ---- Services ------------------------------------------------------------------------
 
 template <typename Service>
 void Machine::call_service(std::uint8_t number, Registers& r, Service service) {
   step(service_call_ticks);
-  last_read_port_ = -1;
   if (!tracing_) return service();
   const Registers given = r;
   const Ticks began = now_;

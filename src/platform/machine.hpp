@@ -79,8 +79,9 @@ class Machine final : public Bus {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The Bus's polling loop as one call (bus.hpp says what it does).
+  // The Bus's loops, one call each (bus.hpp says what they do).
   std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit = 0);
+  std::uint8_t poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, WordWatch until);
 
   // The CPU's interrupt flag.
   void cli() { interrupts_enabled_ = false; }
@@ -136,7 +137,7 @@ class Machine final : public Bus {
   // Host::idle comes once, at the program's next wait in the foreground.
   void call_host_when_idle() { host_wants_idle_ = true; }
 
-  // The shortcuts: the idle skip of polling loops (the retrace wait's with it), the
+  // The shortcuts: the idle skip of the loops (the retrace wait's with it), the
   // timer interrupt taken without the general loops, and copies to the display
   // window moved in one go between events. Each is exact, so a run without them is
   // the same, only slower: every read of a polling loop made, every word moved
@@ -161,7 +162,7 @@ class Machine final : public Bus {
   Bios bios{*this};
 
  private:
-  friend class Bus;  // its accesses come here when an event is due and to skip polls
+  friend class Bus;  // its accesses come here when an event is due
   // Memory is reached through the Bus's read8, write8, read16 and write16, inline
   // for conventional memory; these two are their way into the display window.
   // A display memory access made through the Bus: its time passes.
@@ -173,6 +174,9 @@ class Machine final : public Bus {
   void power_on();
   [[noreturn]] void throw_run_stopped();
   void attend();  // what an access does when attention_at_ has come
+  template <typename Answer, typename Ends>
+  std::uint8_t poll_reads(Answer answer, Ends ends, std::uint32_t limit);  // every loop's reads
+  std::uint32_t skip_reads(Ticks stable_until, std::uint32_t most);
   [[gnu::noinline]] std::uint8_t wait_for_status(std::uint8_t mask,
                                                  std::uint8_t want);  // poll's wait on input status 1
   void refresh_attention() {
@@ -186,7 +190,6 @@ class Machine final : public Bus {
   void deliver_interrupts();
   void run_interrupt(int irq);
   void send_key(Ticks at, KeyStroke key);
-  void port_changed(std::uint16_t port);
   void decode_ports();
   template <typename Service>
   void call_service(std::uint8_t number, Registers& r, Service service);

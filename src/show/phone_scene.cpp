@@ -66,8 +66,9 @@ bool phone_scene(Bus& pc, ShowData& show, PlayerData& player) {
   FarPointer text = pc.memory.far_pointer_to(show.PhoneList.data());
   for (std::uint16_t position : line_positions) text = draw_text_shadowed(pc, font, text, position);
 
-  while (std::uint8_t(player.NoteCounter & 0xFF) != phone_list_end_count)
-    if (esc_pressed(pc)) return true;
+  if (std::uint8_t(player.NoteCounter & 0xFF) != phone_list_end_count &&
+      esc_before_note_count(pc, player, 0x00FF, phone_list_end_count))
+    return true;
   player.NoteCounter = 0;
 
   hide_picture_colours(pc);

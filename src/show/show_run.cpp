@@ -154,6 +154,11 @@ bool load_show_data(Bus& pc, ShowData& show, PlayerData& player) {
 
 bool esc_pressed(Bus& pc) { return pc.in8(keyboard_data_port) == scan_esc; }
 
+bool esc_before_note_count(Bus& pc, const PlayerData& player, std::uint16_t mask, std::uint16_t count) {
+  const Bus::WordWatch note_count{pc.memory.far_pointer_to(&player.NoteCounter), mask, count};
+  return pc.poll(keyboard_data_port, 0xFF, scan_esc, note_count) == scan_esc;
+}
+
 void run_timeline(Bus& pc, ShowData& show, PlayerData& player) {
   if (title_scene(pc, show, player)) return;
   if (scroller_scene(pc, show, player)) return;

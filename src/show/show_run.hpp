@@ -32,6 +32,11 @@ void run_timeline(Bus& pc, ShowData& show, PlayerData& player);
 // One read of the keyboard data port: is the last scan code the Esc make code?
 bool esc_pressed(Bus& pc);
 
+// The scenes' tight wait on the music: reads the keyboard data port, looking at
+// the note counter after each read, until the read gives the Esc make code (true)
+// or (NoteCounter & mask) == count (false).
+bool esc_before_note_count(Bus& pc, const PlayerData& player, std::uint16_t mask, std::uint16_t count);
+
 // Undoes the start of the show: every interrupt unmasked, playback stopped, all
 // memory blocks freed.
 void shutdown_show(Bus& pc, ShowData& show, PlayerData& player);

@@ -28,8 +28,7 @@ bool title_scene(Bus& pc, ShowData& show, PlayerData& player) {
   write_palette(pc, shadow_colour, 1, shadow_grey);
   FarPointer next_line = draw_text_shadowed(pc, font, pc.memory.far_pointer_to(show.TitleLines.data()), title_position);
   for (;;) {
-    if (esc_pressed(pc)) return true;
-    if (player.NoteCounter != title_next_line_count) continue;
+    if (esc_before_note_count(pc, player, 0xFFFF, title_next_line_count)) return true;
     restore_picture_rows(pc, show.picture_block, title_band_first_row, title_band_rows);
     // A note counted while the band was restored is wiped here, as on the PC.
     player.NoteCounter = 0;

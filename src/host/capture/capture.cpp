@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <system_error>
 
 #include "host/capture/png_file.hpp"
 
@@ -19,15 +18,11 @@ std::uint64_t usual_frames(std::optional<std::uint64_t> esc_at_frame) {
 
 }  // namespace
 
-Capture::Capture(const CaptureFiles& files, std::optional<std::uint64_t> esc_at_frame, int audio_rate_hz)
-    : snapshots_(files.snapshots), snapshot_written_(snapshots_.size(), false) {
-  if (files.wav) {
-    wav_path_ = *files.wav;
-    wav_ = std::make_unique<WavFile>();
-    if (!wav_->open(wav_path_, std::uint32_t(audio_rate_hz), 1)) {
-      throw std::runtime_error("cannot create " + wav_path_.string());
-    }
+Capture::Capture(const CaptureFiles& files, std::optional<std::uint64_t> esc_at_frame, int audio_rate_hz) {
+  for (const Snapshot& snapshot : files.snapshots) {
+    snapshots_.push_back({snapshot.frame, std::make_unique<OutputFile>(snapshot.file)});
   }
+  if (files.wav) wav_ = std::make_unique<WavFile>(*files.wav, std::uint32_t(audio_rate_hz), 1);
   if (files.video) {
     recorder_ = std::make_unique<VideoRecorder>(*files.video, audio_rate_hz);
     progress_.emplace(usual_frames(esc_at_frame));
@@ -37,7 +32,8 @@ Capture::Capture(const CaptureFiles& files, std::optional<std::uint64_t> esc_at_
 bool Capture::wants_frame(std::uint64_t frame_number) const {
   if (failure_) return false;
   if (recorder_) return true;
-  return std::any_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.frame == frame_number; });
+  return std::any_of(snapshots_.begin(), snapshots_.end(),
+                     [&](const SnapshotOutput& s) { return s.frame == frame_number && !s.written; });
 }
 
 template <typename Action>
@@ -52,10 +48,10 @@ void Capture::guarded(Action action) {
 
 void Capture::present_frame(std::uint64_t frame_number, const Frame& frame) {
   guarded([&] {
-    for (std::size_t i = 0; i < snapshots_.size(); ++i) {
-      if (snapshots_[i].frame != frame_number) continue;
-      write_png(snapshots_[i].file, frame);
-      snapshot_written_[i] = true;
+    for (SnapshotOutput& snapshot : snapshots_) {
+      if (snapshot.frame != frame_number || snapshot.written) continue;
+      write_png(*snapshot.output, frame);
+      snapshot.written = true;
     }
     if (recorder_) {
       recorder_->add_frame(frame);
@@ -66,7 +62,7 @@ void Capture::present_frame(std::uint64_t frame_number, const Frame& frame) {
 
 void Capture::add_audio(std::span<const std::int16_t> samples) {
   guarded([&] {
-    if (wav_ && !wav_->write(samples)) throw std::runtime_error("cannot write " + wav_path_.string());
+    if (wav_ && !wav_->write(samples)) throw std::runtime_error(*wav_->failure());
     if (recorder_) recorder_->add_audio(samples);
   });
 }
@@ -76,30 +72,49 @@ std::optional<std::string> Capture::progress_line(RecordProgress::Clock::time_po
   return progress_->redraw(frames_recorded_, now);
 }
 
-std::optional<std::string> Capture::finish() {
+std::optional<std::string> Capture::finish(int give_up_fd) {
   guarded([&] {
-    if (wav_ && !wav_->close()) throw std::runtime_error("cannot write " + wav_path_.string());
-    if (recorder_) recorder_->finish();
+    if (wav_) {
+      if (const auto failure = wav_->finish()) throw std::runtime_error(*failure);
+    }
+    if (recorder_ && !recorder_->finish(give_up_fd)) {
+      lost_.push_back(recorder_->name() + " not written: stopped while ffmpeg was finishing it");
+      recorder_.reset();
+    }
   });
   finished_ = true;
   return failure_;
 }
 
-void Capture::abandon() {
-  wav_.reset();
-  recorder_.reset();
-  for (std::size_t i = 0; i < snapshots_.size(); ++i) {
-    std::error_code error;
-    if (snapshot_written_[i]) std::filesystem::remove(snapshots_[i].file, error);
+std::optional<std::string> Capture::put_in_place() {
+  std::optional<std::string> failure = failure_;
+  const auto put = [&](std::optional<std::string> result) {
+    if (!failure) failure = std::move(result);
+  };
+  for (SnapshotOutput& snapshot : snapshots_) {
+    if (snapshot.written) {
+      put(snapshot.output->put_in_place());
+    } else {
+      snapshot.output->abandon();
+    }
   }
+  if (wav_) put(wav_->put_in_place());
+  if (recorder_) put(recorder_->put_in_place());
+  return failure;
+}
+
+void Capture::abandon() {
+  for (SnapshotOutput& snapshot : snapshots_) snapshot.output->abandon();
+  if (wav_) wav_->abandon();
+  recorder_.reset();
   finished_ = true;
 }
 
 std::vector<std::string> Capture::missed_snapshots() const {
   std::vector<std::string> missed;
-  for (std::size_t i = 0; i < snapshots_.size(); ++i) {
-    if (snapshot_written_[i]) continue;
-    missed.push_back("frame " + std::to_string(snapshots_[i].frame) + " never came: " + snapshots_[i].file.string() +
+  for (const SnapshotOutput& snapshot : snapshots_) {
+    if (snapshot.written) continue;
+    missed.push_back("frame " + std::to_string(snapshot.frame) + " never came: " + snapshot.output->name() +
                      " not written");
   }
   return missed;

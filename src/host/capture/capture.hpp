@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/capture/capture_files.hpp"
+#include "host/capture/output_file.hpp"
 #include "host/capture/record_progress.hpp"
 #include "host/capture/video_recorder.hpp"
 #include "host/capture/wav_file.hpp"
@@ -17,12 +18,16 @@
 namespace dravel {
 
 // The files a run writes as it goes, for either front end: the --snap frames, the
-// --wav sound and the --record video. Failures are kept for the host to end the
-// run with, as they happen inside the machine's callbacks.
+// --wav sound and the --record video. All are opened before the run, so that a name
+// that cannot be written is refused before anything runs, and each waits under its
+// part until the run's end puts them all in place, or drops them all (see
+// output_file.hpp). Failures are kept for the host to end the run with, as they
+// happen inside the machine's callbacks.
 class Capture {
  public:
-  // Opens the WAV file and starts the recorder; throws std::runtime_error. A run
-  // with Esc pressed at `esc_at_frame` is expected to end there.
+  // Opens the outputs and starts the recorder; throws std::runtime_error naming
+  // the file and why. A run with Esc pressed at `esc_at_frame` is expected to end
+  // there.
   Capture(const CaptureFiles& files, std::optional<std::uint64_t> esc_at_frame, int audio_rate_hz);
 
   bool wants_frame(std::uint64_t frame_number) const;
@@ -38,25 +43,37 @@ class Capture {
 
   // The first failure, if any (then nothing more is written).
   const std::optional<std::string>& failure() const { return failure_; }
-  // Completes the files; returns the failure, if any.
-  std::optional<std::string> finish();
-  // Leaves none of the files: for a run that failed before it made any worth having.
-  void abandon();
   // The snapshots whose frame the run never reached, as messages.
   std::vector<std::string> missed_snapshots() const;
+
+  // Completes the files, each still under its part; returns the failure, if any.
+  // A stop asked for while ffmpeg finishes the video (`give_up_fd`, if not -1,
+  // readable) drops the video alone, which lost_files() then names.
+  std::optional<std::string> finish(int give_up_fd);
+  // Moves the completed files into place; the failure, if any.
+  std::optional<std::string> put_in_place();
+  // Drops every file: the files under their names stay as they were.
+  void abandon();
+  // What finish() dropped, as messages.
+  const std::vector<std::string>& lost_files() const { return lost_; }
 
  private:
   template <typename Action>
   void guarded(Action action);
 
-  std::vector<Snapshot> snapshots_;
-  std::vector<bool> snapshot_written_;
-  std::filesystem::path wav_path_;
+  struct SnapshotOutput {
+    std::uint64_t frame = 0;
+    std::unique_ptr<OutputFile> output;
+    bool written = false;
+  };
+
+  std::vector<SnapshotOutput> snapshots_;
   std::unique_ptr<WavFile> wav_;
   std::unique_ptr<VideoRecorder> recorder_;
   std::optional<RecordProgress> progress_;  // with the recorder
   std::uint64_t frames_recorded_ = 0;
   std::optional<std::string> failure_;
+  std::vector<std::string> lost_;
   bool show_appeared_ = false;
   bool finished_ = false;
 };

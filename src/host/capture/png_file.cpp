@@ -6,30 +6,51 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include "host/capture/part_file.hpp"
 
 namespace dravel {
 
 namespace {
 
-void write_rgb(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+// The PNG of an RGB image, into `out`; throws std::runtime_error naming it.
+void write_rgb(OutputFile& out, int width, int height, const std::vector<std::uint8_t>& rgb) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  const std::filesystem::path part = part_path(path, ".part");
-  if (!png_image_write_to_file(&image, part.c_str(), 0, rgb.data(), 0, nullptr)) {
+  png_alloc_size_t size = 0;
+  std::vector<std::uint8_t> png;
+  // The first call measures, the second writes.
+  bool made = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
+  if (made) {
+    png.resize(size);
+    made = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr);
+  }
+  if (!made) {
     const std::string reason = image.message;
     png_image_free(&image);
-    std::error_code error;
-    std::filesystem::remove(part, error);
-    throw std::runtime_error("cannot write " + path.string() + ": " + reason);
+    throw std::runtime_error("cannot write " + out.name() + ": " + reason);
   }
-  if (!move_into_place(part, path)) throw std::runtime_error("cannot write " + path.string());
+  out.write({png.data(), std::size_t(size)});
+  if (const auto failure = out.close()) throw std::runtime_error(*failure);
+}
+
+void write_rgb(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+  OutputFile out(path);
+  write_rgb(out, width, height, rgb);
+  if (const auto failure = out.put_in_place()) throw std::runtime_error(*failure);
+}
+
+std::vector<std::uint8_t> scanned_rgb(const Frame& frame) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(frame.pixels.size() * 3);
+  for (std::uint32_t p : frame.pixels) {
+    rgb.push_back(std::uint8_t(p >> 16));
+    rgb.push_back(std::uint8_t(p >> 8));
+    rgb.push_back(std::uint8_t(p));
+  }
+  return rgb;
 }
 
 // How much of source cell `s` (each source cell spanning `out_count` units) lies in
@@ -43,15 +64,10 @@ int overlap(int d, int s, int in_count, int out_count) {
 }  // namespace
 
 void write_png(const std::filesystem::path& path, const Frame& frame) {
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(frame.pixels.size() * 3);
-  for (std::uint32_t p : frame.pixels) {
-    rgb.push_back(std::uint8_t(p >> 16));
-    rgb.push_back(std::uint8_t(p >> 8));
-    rgb.push_back(std::uint8_t(p));
-  }
-  write_rgb(path, Frame::width, Frame::height, rgb);
+  write_rgb(path, Frame::width, Frame::height, scanned_rgb(frame));
 }
+
+void write_png(OutputFile& out, const Frame& frame) { write_rgb(out, Frame::width, Frame::height, scanned_rgb(frame)); }
 
 void write_png_4_3(const std::filesystem::path& path, const Frame& frame, int width) {
   if (width < 4 || width > 8192) throw std::runtime_error("cannot write " + path.string() + ": width out of range");

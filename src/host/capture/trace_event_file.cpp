@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <stdexcept>
-#include <system_error>
-
-#include "host/capture/part_file.hpp"
 
 namespace dravel {
 
@@ -93,23 +89,20 @@ TraceArgs& TraceArgs::add(std::string_view name, const TraceArgs& object) {
   return *this;
 }
 
-TraceEventFile::TraceEventFile(const std::filesystem::path& file)
-    : path_(file), part_(part_path(file, ".part")), out_(part_, std::ios::binary) {
-  if (!out_) throw std::runtime_error("cannot write the trace '" + file.string() + "'");
-  out_ << "{\"displayTimeUnit\":\"ms\",\"traceEvents\":[\n";
+TraceEventFile::TraceEventFile(const std::filesystem::path& file) : out_(file) {
+  write("{\"displayTimeUnit\":\"ms\",\"traceEvents\":[\n");
 }
 
-TraceEventFile::~TraceEventFile() {
-  if (finished_) return;
-  out_.close();
-  std::error_code error;
-  std::filesystem::remove(part_, error);
+void TraceEventFile::write(std::string_view text) {
+  out_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 void TraceEventFile::event(std::string_view fields) {
-  if (!first_) out_ << ",\n";
+  if (!first_) write(",\n");
   first_ = false;
-  out_ << '{' << fields << '}';
+  write("{");
+  write(fields);
+  write("}");
 }
 
 void TraceEventFile::name_process(int pid, std::string_view name) {
@@ -147,14 +140,9 @@ void TraceEventFile::instant(int pid, int tid, std::string_view name, Ticks at, 
 }
 
 std::optional<std::string> TraceEventFile::finish() {
-  if (finished_) return std::nullopt;
+  if (!finished_) write("\n]}\n");
   finished_ = true;
-  out_ << "\n]}\n";
-  out_.close();
-  std::error_code error;
-  if (out_ && move_into_place(part_, path_)) return std::nullopt;
-  std::filesystem::remove(part_, error);
-  return "the trace '" + path_.string() + "' was not written completely";
+  return out_.close();
 }
 
 }  // namespace dravel

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/capture/output_file.hpp"
 #include "platform/virtual_time.hpp"
 
 namespace dravel {
@@ -28,16 +28,15 @@ class TraceArgs {
 };
 
 // A file in the Trace Event format, the JSON object with a "traceEvents" array
-// that Perfetto and Chromium's trace viewer open, written as the run goes under its
-// part name (part_file.hpp) and moved into place by finish(); dropped unfinished,
-// it leaves nothing behind. Events sit on tracks (a process and a thread id each);
+// that Perfetto and Chromium's trace viewer open, written to its output as the run
+// goes (output_file.hpp) and put in place once finished; dropped before, it leaves
+// the file under its name as it was. Events sit on tracks (a process and a thread id each);
 // times are microseconds of the virtual PC's clock, so a trace of the same run is
 // the same file every time.
 class TraceEventFile {
  public:
-  // Throws std::runtime_error when the file cannot be created.
+  // Throws std::runtime_error "cannot create FILE: reason".
   explicit TraceEventFile(const std::filesystem::path& file);
-  ~TraceEventFile();
   TraceEventFile(const TraceEventFile&) = delete;
   TraceEventFile& operator=(const TraceEventFile&) = delete;
 
@@ -49,15 +48,17 @@ class TraceEventFile {
   // A moment, drawn across the whole process.
   void instant(int pid, int tid, std::string_view name, Ticks at, const TraceArgs& args = {});
 
-  // Closes the JSON; the failure, if writing went wrong.
+  // Closes the JSON and the file, still under its part; the failure, if writing
+  // went wrong.
   std::optional<std::string> finish();
+  // The finished file into place; the failure, if any.
+  std::optional<std::string> put_in_place() { return out_.put_in_place(); }
 
  private:
   void event(std::string_view fields);
+  void write(std::string_view text);
 
-  std::filesystem::path path_;
-  std::filesystem::path part_;
-  std::ofstream out_;
+  OutputFile out_;
   bool first_ = true;
   bool finished_ = false;
 };

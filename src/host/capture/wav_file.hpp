@@ -1,42 +1,42 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <span>
-#include <vector>
+#include <string>
+
+#include "host/capture/output_file.hpp"
 
 namespace dravel {
 
-// A 16-bit PCM WAV file being written, under its part name (part_file.hpp) until
-// close() fills in the header's sizes and moves it into place. Dropped unclosed, it
-// leaves nothing behind.
+// A 16-bit PCM WAV file being written to an output (output_file.hpp). finish()
+// fills in the header's sizes where the output can go back to them; a pipe keeps
+// those of a stream whose length is not known, which players read to its end.
 class WavFile {
  public:
-  WavFile() = default;
-  WavFile(const WavFile&) = delete;
-  WavFile& operator=(const WavFile&) = delete;
-  ~WavFile();
+  // Opens the output and writes the header; throws std::runtime_error "cannot
+  // create NAME: reason".
+  WavFile(const std::filesystem::path& name, std::uint32_t rate_hz, std::uint16_t channels);
 
-  // False when the file cannot be created.
-  bool open(const std::filesystem::path& path, std::uint32_t rate_hz, std::uint16_t channels);
+  // False once anything could not be written (then failure() says why).
   bool write(std::span<const std::int16_t> samples);
-  // False when anything could not be written (then nothing is left behind).
-  bool close();
-  // Leaves nothing behind.
-  void abandon();
+  const std::optional<std::string>& failure() const { return out_.failure(); }
+  // The header completed and the file closed, still under its part; the failure,
+  // if any.
+  std::optional<std::string> finish();
+  // The finished file into place; the failure, if any.
+  std::optional<std::string> put_in_place() { return out_.put_in_place(); }
+  // Leaves the file under the name as it was.
+  void abandon() { out_.abandon(); }
 
  private:
-  bool write_header();
+  bool write_header(bool sizes_known);
 
-  std::filesystem::path path_;
-  std::filesystem::path part_;
-  std::FILE* file_ = nullptr;
-  std::vector<char> buffer_;  // the file's stdio buffer, while it is open
-  std::uint32_t rate_hz_ = 0;
-  std::uint16_t channels_ = 0;
+  OutputFile out_;
+  std::uint32_t rate_hz_;
+  std::uint16_t channels_;
   std::uint64_t data_bytes_ = 0;
-  bool failed_ = false;
 };
 
 }  // namespace dravel

@@ -18,6 +18,7 @@
 #include "host/capture/trace_event_file.hpp"
 #include "host/programs/data_directory.hpp"
 #include "host/programs/options.hpp"
+#include "host/programs/standard_descriptors.hpp"
 #include "host/runs/exit_status.hpp"
 #include "host/runs/headless_host.hpp"
 #include "host/runs/pc_keys.hpp"
@@ -29,8 +30,9 @@
 #include "platform/machine.hpp"
 #include "show/entry_point.hpp"
 #ifdef DRAVEL_WINDOW
+#include "host/programs/window_module_loader.hpp"
 #include "host/runs/seekable_run.hpp"
-#include "host/window/window_host.hpp"
+#include "host/runs/time_control.hpp"
 #endif
 
 namespace dravel {
@@ -55,14 +57,6 @@ RunEnd run_program(Machine& pc) {
   }
 }
 
-// A run that failed before the show appeared (a data file missing, too little
-// memory, input ended in the dialogue) made no file worth having: it leaves none,
-// and the files it would have replaced stay as they were. A run stopped by a
-// signal (a status above 128) or by Esc keeps what it recorded.
-bool failed_before_the_show(int status, const Capture& capture) {
-  return status != 0 && status < 128 && !capture.show_appeared();
-}
-
 MachineConfig machine_config(const Options& options, const std::filesystem::path& data_directory) {
   MachineConfig config;
   config.lpt1_port = options.lpt1_port;
@@ -81,7 +75,8 @@ struct RunSetup {
   std::optional<Capture> capture;
   std::optional<TraceEventFile> trace_file;
 #ifdef DRAVEL_WINDOW
-  std::optional<WindowHost::Display> display;
+  const WindowModule* window = nullptr;
+  std::unique_ptr<WindowDisplay> display;
 #endif
 };
 
@@ -103,7 +98,13 @@ int set_up(const Options& options, RunSetup& setup) {
 #ifdef DRAVEL_WINDOW
   if (!options.headless) {
     try {
-      setup.display.emplace();
+      setup.window = &load_window_module();
+    } catch (const std::exception& e) {
+      std::cerr << "dravel: " << e.what() << "; use --headless\n";
+      return front_end_failure_status;
+    }
+    try {
+      setup.display = setup.window->open_display();
     } catch (const std::exception& e) {
       std::cerr << "dravel: " << e.what() << '\n';
       return front_end_failure_status;
@@ -147,21 +148,63 @@ struct RunOutcome {
   RunEnd end;
   std::optional<std::string> capture_failure;
   std::vector<std::string> missed_snapshots;
-  std::string summary;  // the headless run's line on its frames and scenes
+  std::vector<std::string> lost_files;  // dropped by a stop while they were finished
+  std::string summary;                  // the headless run's line on its frames and scenes
 };
 
-// The run on the terminal, headless or in the window, and its files finished or,
-// after a failure before the show, abandoned.
+// After the run, its files: finished and put in place, or, after a failure (a file
+// asked for and not written among them), all dropped, so that the files under
+// their names stay as they were. A stop signal from here on no longer ends the
+// process but gives up the video that ffmpeg may still be finishing.
+void finish_files(RunOutcome& outcome, RunSetup& setup, StopSignals& signals) {
+  Capture& capture = *setup.capture;
+  outcome.missed_snapshots = capture.missed_snapshots();
+  outcome.capture_failure = capture.failure();
+  if (outcome.end.status == 0 && !outcome.missed_snapshots.empty()) outcome.end.status = front_end_failure_status;
+  bool keep = !is_failure_status(outcome.end.status) && !outcome.capture_failure;
+  if (keep) {
+    signals.finishing();
+    std::optional<std::string> failure = capture.finish(signals.give_up_fd());
+    if (!failure && setup.trace_file) failure = setup.trace_file->finish();
+    if (!failure) failure = capture.put_in_place();
+    if (!failure && setup.trace_file) failure = setup.trace_file->put_in_place();
+    outcome.lost_files = capture.lost_files();
+    outcome.capture_failure = failure;
+    keep = !failure;
+  }
+  if (!keep) {
+    capture.abandon();
+    setup.trace_file.reset();
+  }
+  if (outcome.end.status == 0 && outcome.capture_failure) outcome.end.status = front_end_failure_status;
+  // A stop asked for while the files were finished.
+  if (outcome.end.status == 0) outcome.end.status = signals.requested_status();
+}
+
+// The run's end on stderr, once the terminal is back; the program's status.
+int report(const RunOutcome& outcome, const std::optional<std::string>& data_note) {
+  if (data_note) std::cerr << *data_note << '\n';
+  if (!outcome.end.message.empty()) std::cerr << outcome.end.message << '\n';
+  if (outcome.capture_failure) std::cerr << "dravel: " << *outcome.capture_failure << '\n';
+  for (const std::string& missed : outcome.missed_snapshots) std::cerr << "dravel: " << missed << '\n';
+  for (const std::string& lost : outcome.lost_files) std::cerr << "dravel: " << lost << '\n';
+  if (!outcome.summary.empty()) std::cerr << outcome.summary << '\n';
+  return outcome.end.status;
+}
+
+// The run on the terminal, headless or in the window, then its files.
 RunOutcome run_on_terminal(const Options& options, RunSetup& setup) {
   StopSignals signals;
   RunOutcome outcome;
   Capture& capture = *setup.capture;
-  Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
+  // With the sound on standard output, the PC's text goes to standard error.
+  const bool sound_on_standard_output = options.capture.wav == std::filesystem::path("-");
+  Terminal terminal(STDIN_FILENO, sound_on_standard_output ? STDERR_FILENO : STDOUT_FILENO);
   signals.set_emergency_restore(terminal.emergency_restore());
   TerminalConsole console(options.keys, terminal, signals);
   std::optional<TracingHost> tracing;
   if (options.headless) {
-    HeadlessHost host(console, capture);
+    HeadlessHost host(console, capture, options.max_seconds.value_or(default_max_seconds));
     if (setup.trace_file) tracing.emplace(*setup.trace_file, host);
     Host& machine_host = tracing ? static_cast<Host&>(*tracing) : host;
     outcome.end = run_machine(setup, options, machine_host, capture.wants_audio(), true, tracing ? &*tracing : nullptr,
@@ -171,11 +214,11 @@ RunOutcome run_on_terminal(const Options& options, RunSetup& setup) {
                               });
   } else {
 #ifdef DRAVEL_WINDOW
-    auto host = std::make_unique<WindowHost>(*setup.display, WindowSettings{options.integer_scale, options.fullscreen},
-                                             console, capture);
+    const std::unique_ptr<WindowFrontEnd> host = setup.window->make_window(
+        *setup.display, WindowSettings{options.integer_scale, options.fullscreen}, console, capture);
     if (setup.trace_file) tracing.emplace(*setup.trace_file, *host);
     if (options.seek_frame) host->time_control().seek(*options.seek_frame);
-    host->run([&] {
+    const auto program = [&] {
       try {
         run_seekable(
             tracing ? static_cast<Host&>(*tracing) : *host, host->wants_audio(), options.esc_at_frame,
@@ -188,35 +231,24 @@ RunOutcome run_on_terminal(const Options& options, RunSetup& setup) {
       } catch (const std::exception& e) {
         outcome.end = {front_end_failure_status, std::string("dravel: fatal error: ") + e.what()};
       }
-    });
+    };
+    // The display gone, the program has stopped along its way out, but this thread
+    // is held inside the display's library and cannot unwind to main: the run ends
+    // from here, and nothing else runs once what is buffered has gone out.
+    const auto display_lost = [&] {
+      finish_files(outcome, setup, signals);
+      terminal.restore();
+      const int status = report(outcome, setup.data_note);
+      std::fflush(nullptr);
+      _exit(status);
+    };
+    host->run(program, display_lost);
 #endif
   }
-  if (failed_before_the_show(outcome.end.status, capture)) {
-    capture.abandon();
-    setup.trace_file.reset();
-  } else {
-    outcome.capture_failure = capture.finish();
-    if (setup.trace_file && !outcome.capture_failure) outcome.capture_failure = setup.trace_file->finish();
-  }
-  outcome.missed_snapshots = capture.missed_snapshots();
+  finish_files(outcome, setup, signals);
   terminal.restore();
   signals.set_emergency_restore({});  // nothing left to put back
   return outcome;
-}
-
-// The run's end on stderr, once the terminal is back; the program's status.
-int report(const RunOutcome& outcome, const std::optional<std::string>& data_note) {
-  int status = outcome.end.status;
-  if (data_note) std::cerr << *data_note << '\n';
-  if (!outcome.end.message.empty()) std::cerr << outcome.end.message << '\n';
-  if (outcome.capture_failure) {
-    std::cerr << "dravel: " << *outcome.capture_failure << '\n';
-    if (status == 0) status = front_end_failure_status;
-  } else {
-    for (const std::string& missed : outcome.missed_snapshots) std::cerr << "dravel: " << missed << '\n';
-  }
-  if (!outcome.summary.empty()) std::cerr << outcome.summary << '\n';
-  return status;
 }
 
 int run(const Options& options) {
@@ -230,6 +262,7 @@ int run(const Options& options) {
 }  // namespace dravel
 
 int main(int argc, char** argv) {
+  dravel::reserve_standard_descriptors();
   using dravel::CommandLine;
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   CommandLine command_line = dravel::parse_command_line(arguments);

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::uint16_t smallest_memory_kib = 128;
 constexpr std::uint16_t largest_memory_kib = 640;
+constexpr std::uint32_t longest_headless_seconds = 1'000'000;  // 11 days: any show, and ticks to spare
 
 struct BadValue {
   std::string why;
@@ -112,7 +113,7 @@ constexpr OptionRule<CommandLine> option_rules[] = {
      [](CommandLine& c, std::string_view v) { c.options.capture.snapshots.push_back(parse_snapshot(v)); }},
     {{.name = "wav", .takes_value = true},
      [](CommandLine& c, std::string_view v) {
-       if (!has_extension(v, {".wav"})) throw BadValue{"expected FILE.wav"};
+       if (v != "-" && !has_extension(v, {".wav"})) throw BadValue{"expected FILE.wav, or - for standard output"};
        c.options.capture.wav = std::filesystem::path(v);
      }},
     {{.name = "record", .takes_value = true},
@@ -129,6 +130,14 @@ constexpr OptionRule<CommandLine> option_rules[] = {
      [](CommandLine& c, std::string_view v) {
        c.options.seek_frame = parse_frame(v);
        if (*c.options.seek_frame == 0) throw BadValue{"expected a frame from 1"};
+     }},
+    {{.name = "max-seconds", .takes_value = true},
+     [](CommandLine& c, std::string_view v) {
+       auto seconds = parse_number<std::uint32_t>(v, 10);
+       if (!seconds || *seconds == 0 || *seconds > longest_headless_seconds) {
+         throw BadValue{"expected whole seconds from 1 to " + std::to_string(longest_headless_seconds)};
+       }
+       c.options.max_seconds = *seconds;
      }},
     {{.name = "headless"}, [](CommandLine& c, std::string_view) { c.options.headless = true; }},
     {{.name = "integer-scale"}, [](CommandLine& c, std::string_view) { c.options.integer_scale = true; }},
@@ -157,7 +166,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     if (command_line.action != CommandLine::Action::run) return {command_line.action, {}, {}};
   }
   if (!parsed.operands.empty()) return error("unexpected argument '" + parsed.operands.front() + "'");
-  if (command_line.options.headless && command_line.options.seek_frame) return error("--seek is for the window");
+  const Options& options = command_line.options;
+  if (options.headless && options.seek_frame) return error("--seek is for the window");
+  if (!options.headless && options.max_seconds) return error("--max-seconds is for --headless");
   return command_line;
 }
 
@@ -195,12 +206,17 @@ Output:
                         scaled to 4:3 (repeatable)
   --wav FILE.wav        save the sound as heard ()" +
          s(AudioPath::rate_hz / 1000) +
-         R"( kHz mono)
+         R"( kHz mono); - for standard
+                        output, the PC's text then going to standard error
   --record FILE.mp4|mkv record the whole run as a video, every frame at
                         70.086 Hz, shown at 4:3, with its sound (needs ffmpeg)
   --trace FILE.json     write the run's events in virtual time (frames, timer
                         interrupts, port writes by device, DOS and BIOS calls,
                         scenes) as a Trace Event file for Perfetto
+  --max-seconds N       headless: stop a run that goes on past N seconds of
+                        virtual time, with status )" +
+         s(headless_bound_status) + " (default " + s(default_max_seconds) +
+         R"()
   --seek FRAME          in the window: go to that frame once the window is open
                         (the run replays to it headless in well under a second)
   --integer-scale       scale the window's picture by whole factors only
@@ -232,6 +248,7 @@ Exit status:
                              "),\ntoo short or damaged (" + s(exit_file_damaged) + "), not enough memory (" +
                              s(exit_out_of_memory) + "), no Sound\nBlaster (" + s(exit_no_sound_blaster) + ")") +
          exit_status_row(s(status_input_ended), "a key was needed after input had ended") +
+         exit_status_row(s(headless_bound_status), "a headless run went on past --max-seconds") +
          exit_status_row(s(stopped_by_signal_status(SIGINT)) + ", " + s(stopped_by_signal_status(SIGTERM)) + ", " +
                              s(stopped_by_signal_status(SIGHUP)),
                          "ended by SIGINT (Ctrl-C), SIGTERM, SIGHUP");

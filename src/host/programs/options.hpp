@@ -13,6 +13,10 @@
 
 namespace dravel {
 
+// How long a headless run may go on, in seconds of virtual time, unless
+// --max-seconds says otherwise: the show takes under three minutes.
+inline constexpr std::uint32_t default_max_seconds = 3600;
+
 // The `dravel` program's options: they configure the virtual PC and its front
 // ends; the demo itself reads no command line.
 struct Options {
@@ -26,7 +30,8 @@ struct Options {
   std::optional<std::uint64_t> esc_at_frame;
   CaptureFiles capture;  // --snap, --wav, --record
   std::optional<std::filesystem::path> trace_file;
-  std::optional<std::uint64_t> seek_frame;  // the window starts there
+  std::optional<std::uint64_t> seek_frame;   // the window starts there
+  std::optional<std::uint32_t> max_seconds;  // headless: how long the run may go on
   bool integer_scale = false;
   bool fullscreen = false;
 };

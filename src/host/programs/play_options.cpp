@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <vector>
 
 #include "host/programs/option_parser.hpp"
@@ -88,6 +89,7 @@ PlayCommandLine parse_play_command_line(std::span<const std::string_view> argume
   options.file = parsed.operands.front();
   const bool speaker = options.output == SoundOutput::speaker;
   if (options.rate_khz == 0) options.rate_khz = speaker ? pc_speaker_rate_khz : default_rate_khz;
+  if (options.info && options.wav == "-") return error("--info prints on standard output, which -o - takes");
   if (speaker != (options.rate_khz == pc_speaker_rate_khz)) {
     return error(speaker ? "the speaker plays at 7 kHz only" : "7 kHz is the speaker's rate");
   }
@@ -128,7 +130,8 @@ through the sound card, or into a WAV file.
                                  always plays at 7)
   -o FILE.wav                    write what the device sent, as heard ()" +
          s(AudioPath::rate_hz / 1000) + R"( kHz,
-                                 16-bit) rather than play it live
+                                 16-bit) rather than play it live; -o -
+                                 writes it to standard output
   --seconds N                    length to play, e.g. 30 or 174.58688 (default:
                                  the song once through, until it jumps back)
   --info                         print what the loader made of the file: the
@@ -144,7 +147,10 @@ Exit status:
          exit_status_row(s(front_end_failure_status),
                          "the file cannot be opened or is not a module this player can\ntake; no Sound "
                          "Blaster answered; no sound device; the WAV file\ncannot be written") +
-         exit_status_row(s(usage_status), "a wrong option");
+         exit_status_row(s(usage_status), "a wrong option") +
+         exit_status_row(s(stopped_by_signal_status(SIGINT)) + ", " + s(stopped_by_signal_status(SIGTERM)) + ", " +
+                             s(stopped_by_signal_status(SIGHUP)),
+                         "ended by SIGINT (Ctrl-C), SIGTERM, SIGHUP; the WAV file holds\nwhat was played");
 }
 
 std::string play_version_text() { return "dravel-play " DRAVEL_VERSION "\n"; }

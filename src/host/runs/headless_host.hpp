@@ -12,10 +12,13 @@ namespace dravel {
 
 // The show in virtual time as fast as the host allows: no window, no sound
 // device, no waiting. Frames are composed only when a file wants them; the run
-// is the same, byte for byte, every time.
+// is the same, byte for byte, every time. Nobody can press Esc in it, so a run
+// that goes on past `max_seconds` of virtual time (damaged data can make the show
+// endless) is stopped there with headless_bound_status.
 class HeadlessHost : public Host {
  public:
-  HeadlessHost(RunConsole& console, Capture& capture) : console_(console), capture_(capture) {}
+  HeadlessHost(RunConsole& console, Capture& capture, std::uint32_t max_seconds)
+      : console_(console), capture_(capture), max_seconds_(max_seconds) {}
 
   bool wants_frame(std::uint64_t frame_number) override { return capture_.wants_frame(frame_number); }
   void present_frame(std::uint64_t frame_number, const Frame& frame) override;
@@ -31,6 +34,7 @@ class HeadlessHost : public Host {
  private:
   RunConsole& console_;
   Capture& capture_;
+  std::uint32_t max_seconds_;
   SceneLog scenes_;
   std::uint64_t frames_seen_ = 0;  // the frame now being scanned
   std::vector<std::int16_t> pcm_;

@@ -16,9 +16,12 @@ struct EmergencyRestore {
 };
 
 // Ctrl-C (SIGINT), SIGTERM and SIGHUP become a request to end the run: the front
-// end sees it at the next retrace or key wait and powers the machine off, so the
+// end sees it at the next retrace or key wait and stops the machine, so the
 // program still leaves along its stop order. The exit status is 128 + the signal
-// number (130, 143, 129), as shells report it. One instance at a time.
+// number (130, 143, 129), as shells report it. A second signal while the run is
+// still going ends the process at once (after the emergency restore); once the run
+// has stopped and its files are being finished, a signal makes give_up_fd readable,
+// for the finishing to give up what it still waits for. One instance at a time.
 class StopSignals {
  public:
   StopSignals();
@@ -31,6 +34,14 @@ class StopSignals {
   // Readable once a signal came (for poll); stays readable.
   int wake_fd() const;
   void set_emergency_restore(EmergencyRestore restore);
+  // The run has stopped: from now on a signal makes give_up_fd readable, and no
+  // longer ends the process.
+  void finishing();
+  int give_up_fd() const;
 };
+
+// What ended a run stopped with `status` (128 + a stop signal's number), in words:
+// "stopped by Ctrl-C".
+const char* stopped_by_signal_reason(int status);
 
 }  // namespace dravel

@@ -1,28 +1,15 @@
 #include "host/terminal/terminal_console.hpp"
 
-#include <csignal>
 #include <string>
 
 #include "platform/machine.hpp"
 
 namespace dravel {
-namespace {
-
-const char* stop_reason(int status) {
-  switch (status - 128) {
-    case SIGINT: return "stopped by Ctrl-C";
-    case SIGTERM: return "stopped by SIGTERM";
-    case SIGHUP: return "stopped: the terminal hung up";
-    default: return "stopped by a signal";
-  }
-}
-
-}  // namespace
 
 bool TerminalConsole::check_stop(Machine& pc) {
   int status = signals_.requested_status();
   if (status == 0) return false;
-  pc.request_stop(status, stop_reason(status));
+  pc.request_stop(status, stopped_by_signal_reason(status));
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/window/audio_ring.hpp"
 #include "host/window/resampler.hpp"
+#include "host/window/window_module.hpp"
 
 namespace dravel {
 
@@ -16,23 +17,23 @@ namespace dravel {
 // lock-free ring to SDL's callback, resampled first when the device runs at another
 // rate. The card consumes at its own clock, the one real clock of the run, so the
 // emulation paces itself by how full the ring is.
-class AudioOutput {
+class AudioOutput final : public LiveSound {
  public:
   explicit AudioOutput(int source_rate_hz);
-  ~AudioOutput();
+  ~AudioOutput() override;
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
   // False when no device could be opened (then `problem` says why).
-  bool available() const { return device_ != 0; }
-  const std::string& problem() const { return problem_; }
+  bool available() const override { return device_ != 0; }
+  const std::string& problem() const override { return problem_; }
   int device_rate_hz() const { return device_rate_hz_; }
 
   // Emulation thread: queue samples at the source rate.
-  void play(std::span<const std::int16_t> samples);
+  void play(std::span<const std::int16_t> samples) override;
   // How long the emulation may wait before the ring drops to its target fill;
   // zero or less: produce more now.
-  std::chrono::microseconds time_ahead() const;
+  std::chrono::microseconds time_ahead() const override;
 
  private:
   static void callback(void* self, std::uint8_t* stream, int length_bytes);

@@ -68,7 +68,7 @@ void WindowHost::take_audio(Machine& pc) {
 void WindowHost::retrace(std::uint64_t, Machine& pc) {
   take_audio(pc);
   if (capture_.failure()) {
-    pc.request_stop(front_end_failure_status, *capture_.failure());
+    pc.request_stop(front_end_failure_status, "");  // the report names the failure
     return;
   }
   std::vector<KeyEvent> keys;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "host/runs/time_control.hpp"
 #include "host/window/audio_output.hpp"
 #include "host/window/scan_lines.hpp"
+#include "host/window/window_module.hpp"
 #include "platform/host.hpp"
 #include "platform/virtual_time.hpp"
 
@@ -31,11 +33,6 @@ namespace dravel {
 
 class WindowInspector;
 
-struct WindowSettings {
-  bool integer_scale = false;
-  bool fullscreen = false;
-};
-
 // The show in a window with sound, in real time. The program runs on an emulation
 // thread paced by the sound card; this (SDL's) thread opens the window at the
 // first graphics mode set and shows the newest composed frame at the display's own
@@ -44,15 +41,15 @@ struct WindowSettings {
 // port as scan codes. Closing the window ends the run with status 0, along the
 // program's stop order. F1 opens the inspector beside the picture, where the build
 // has one (window_inspector.hpp).
-class WindowHost : public Host {
+class WindowHost : public WindowFrontEnd {
  public:
   // SDL's video, which the host needs for its whole life: made first, so that a
   // missing display is reported before the terminal is taken over.
-  class Display {
+  class Display : public WindowDisplay {
    public:
     // Throws std::runtime_error naming --headless when there is no display.
     Display();
-    ~Display();
+    ~Display() override;
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
   };
@@ -65,16 +62,25 @@ class WindowHost : public Host {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // Runs `program` on the emulation thread while this thread runs the window;
-  // returns once the program has ended.
-  void run(const std::function<void()>& program);
+  // returns once the program has ended. Should the display go away, the program is
+  // stopped with status 1, as if the window were closed, and this thread (held in
+  // the display's library, which must not be returned to) calls `display_lost`
+  // once it has ended: that must finish the run and end the process.
+  void run(const std::function<void()>& program, const std::function<void()>& display_lost) override;
 
-  bool wants_audio() const { return audio_.available() || capture_.wants_audio(); }
+  // The connection to the display is lost: called on whichever thread met the loss,
+  // from the display library's handler, and never returns.
+  [[noreturn]] void display_went_away();
+  // The display refused a request (`error` says which): the run stops with status 1.
+  void display_failed(const std::string& error);
+
+  bool wants_audio() const override { return audio_.available() || capture_.wants_audio(); }
   // Sound up to the machine's present (also for the end of the run).
-  void take_audio(Machine& pc);
+  void take_audio(Machine& pc) override;
 
   // Pause, slow motion and seeks (run_seekable's machines obey at live_retrace).
-  TimeControl& time_control() { return time_; }
-  void live_retrace(std::uint64_t frame_number, Machine& pc, const ReplayingHost& run);
+  TimeControl& time_control() override { return time_; }
+  void live_retrace(std::uint64_t frame_number, Machine& pc, const ReplayingHost& run) override;
 
   // Host, called on the emulation thread.
   bool wants_frame(std::uint64_t frame_number) override;
@@ -102,6 +108,7 @@ class WindowHost : public Host {
   void save_screenshot();
   void request_stop(int status, std::string reason);
   void wake_main_thread();
+  void post_wakes();
 
   // The emulation thread.
   void pace(Machine& pc);
@@ -153,6 +160,18 @@ class WindowHost : public Host {
   std::string stop_reason_;
   std::atomic<bool> stop_requested_{false};
   std::atomic<bool> wake_pending_{false};
+
+  std::thread emulation_;
+  std::thread::id window_thread_;  // SDL's
+  std::function<void()> display_lost_;
+  // SDL's wake of this thread is a message through the display server: a thread of
+  // its own sends it, so that the emulation thread never waits on the display, nor
+  // meets its loss.
+  std::thread waker_;
+  std::mutex waker_mutex_;
+  std::condition_variable waker_changed_;
+  bool wake_wanted_ = false;
+  bool waker_stopping_ = false;
 
   // The emulation thread only.
   bool showing_ = false;

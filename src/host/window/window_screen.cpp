@@ -2,7 +2,10 @@
 // drawing the newest frame at the display's rate.
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +81,77 @@ void fill_around(SDL_Renderer* renderer, int width, int height, const SDL_Rect& 
   }
 }
 
+// Xlib's handlers take no data of ours: the window host of the run is found here,
+// set for its life, as only one is made at a time.
+std::atomic<WindowHost*> host_of_the_display{nullptr};
+std::atomic<bool> display_connection_lost{false};
+std::atomic<bool> display_refused{false};
+
+struct XlibDisplay;  // Xlib's Display, only passed through
+// The head of Xlib's XErrorEvent, as its header lays it out.
+struct XlibErrorEvent {
+  int type;
+  XlibDisplay* display;
+  unsigned long resource_id;
+  unsigned long serial;
+  unsigned char error_code;
+  unsigned char request_code;
+  unsigned char minor_code;
+};
+using XlibErrorText = int (*)(XlibDisplay*, int, char*, int);
+std::atomic<XlibErrorText> xlib_error_text{nullptr};
+
+// The end of a process whose display went away with no run to finish.
+[[noreturn]] void exit_display_lost() {
+  constexpr std::string_view message = "dravel: the display went away\n";
+  const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+  (void)written;
+  _exit(front_end_failure_status);
+}
+
+// Xlib calls this on the thread that found the connection gone, and ends the
+// process itself if it returns.
+int on_display_connection_lost(XlibDisplay*) {
+  display_connection_lost = true;
+  if (WindowHost* host = host_of_the_display.load()) host->display_went_away();
+  exit_display_lost();
+}
+
+// A request the display refused that SDL did not expect (the window destroyed by
+// another client): the run ends as if the window were closed, with status 1. The
+// connection still works, so the handler may return.
+int on_display_error(XlibDisplay* display, XlibErrorEvent* error) {
+  display_refused = true;
+  char text[160] = "";
+  if (const XlibErrorText error_text = xlib_error_text.load())
+    error_text(display, error->error_code, text, sizeof text);
+  if (WindowHost* host = host_of_the_display.load()) host->display_failed(text);
+  return 0;
+}
+
+// Without handlers of ours Xlib ends the process at once when the display goes
+// away (the X server ended, the window's client killed) or refuses a request,
+// leaving the terminal raw and the files unfinished. Xlib is the one SDL loaded,
+// found by its name.
+void handle_display_failures() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11") return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using LostHandler = int (*)(XlibDisplay*);
+  using SetLostHandler = LostHandler (*)(LostHandler);
+  using ErrorHandler = int (*)(XlibDisplay*, XlibErrorEvent*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  xlib_error_text = reinterpret_cast<XlibErrorText>(dlsym(xlib, "XGetErrorText"));
+  if (auto set_handler = reinterpret_cast<SetLostHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
+    set_handler(on_display_connection_lost);
+  }
+  if (auto set_handler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) {
+    set_handler(on_display_error);
+  }
+  dlclose(xlib);  // SDL keeps it loaded
+}
+
 }  // namespace
 
 WindowHost::Display::Display() {
@@ -106,9 +180,15 @@ WindowHost::Display::Display() {
                                            "\": set DISPLAY to a running desktop's or use --headless"
                                      : "no display: set DISPLAY or use --headless");
   }
+  handle_display_failures();
 }
 
-WindowHost::Display::~Display() { SDL_Quit(); }
+WindowHost::Display::~Display() {
+  // A lost connection is held locked by the thread that met the loss; after a
+  // refusal SDL would put Xlib's own handler back, which ends the process at the
+  // next error of the same kind.
+  if (!display_connection_lost && !display_refused) SDL_Quit();
+}
 
 WindowHost::WindowHost(const Display&, WindowSettings settings, RunConsole& console, Capture& capture)
     : settings_(settings), console_(console), capture_(capture), audio_(AudioPath::rate_hz) {
@@ -116,12 +196,19 @@ WindowHost::WindowHost(const Display&, WindowSettings settings, RunConsole& cons
   if (!audio_.available()) {
     console_.note("dravel: no sound device (" + audio_.problem() + "); the show goes on silently");
   }
+  window_thread_ = std::this_thread::get_id();
+  host_of_the_display = this;
 }
 
-WindowHost::~WindowHost() { close_window(); }
+WindowHost::~WindowHost() {
+  close_window();
+  host_of_the_display = nullptr;
+}
 
-void WindowHost::run(const std::function<void()>& program) {
-  std::thread emulation([&] {
+void WindowHost::run(const std::function<void()>& program, const std::function<void()>& display_lost) {
+  display_lost_ = display_lost;
+  waker_ = std::thread([this] { post_wakes(); });
+  emulation_ = std::thread([&] {
     program();
     {
       std::lock_guard lock(mutex_);
@@ -163,8 +250,39 @@ void WindowHost::run(const std::function<void()>& program) {
     }
     if (window_ && std::chrono::steady_clock::now() >= next_present_) render();
   }
-  emulation.join();
+  emulation_.join();
+  {
+    std::lock_guard lock(waker_mutex_);
+    waker_stopping_ = true;
+  }
+  waker_changed_.notify_one();
+  if (display_connection_lost) {
+    waker_.detach();  // held where it met the loss
+  } else {
+    waker_.join();
+  }
   close_window();
+}
+
+void WindowHost::display_failed(const std::string& error) {
+  request_stop(front_end_failure_status, "the display refused the window" + (error.empty() ? "" : " (" + error + ")"));
+}
+
+void WindowHost::display_went_away() {
+  request_stop(front_end_failure_status, "the display went away");
+  // Any other thread that met the loss (the waker) stays where it is.
+  if (std::this_thread::get_id() != window_thread_) {
+    for (;;) pause();
+  }
+  if (emulation_.joinable()) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return program_ended_; });
+    }
+    emulation_.join();
+  }
+  if (display_lost_) display_lost_();
+  exit_display_lost();
 }
 
 bool WindowHost::open_window() {
@@ -414,9 +532,25 @@ void WindowHost::request_stop(int status, std::string reason) {
 
 void WindowHost::wake_main_thread() {
   if (wake_pending_.exchange(true)) return;
-  SDL_Event event{};
-  event.type = wake_event_;
-  SDL_PushEvent(&event);
+  {
+    std::lock_guard lock(waker_mutex_);
+    wake_wanted_ = true;
+  }
+  waker_changed_.notify_one();
+}
+
+void WindowHost::post_wakes() {
+  std::unique_lock lock(waker_mutex_);
+  for (;;) {
+    waker_changed_.wait(lock, [&] { return wake_wanted_ || waker_stopping_; });
+    if (waker_stopping_) return;
+    wake_wanted_ = false;
+    lock.unlock();
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event);
+    lock.lock();
+  }
 }
 
 }  // namespace dravel
