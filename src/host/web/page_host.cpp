@@ -68,6 +68,7 @@ void PageHost::stop_for_page(Stop why) {
   stop_ = why;
   dravel_page_yield();
   stop_ = Stop::running;
+  sound_.clear();  // the page has taken it
 }
 
 }  // namespace dravel

@@ -39,7 +39,9 @@ class PageHost : public Host {
   // the first).
   const std::vector<std::uint8_t>& frame_rgba() const { return frame_rgba_; }
   std::optional<std::uint64_t> frame_number() const { return frame_number_; }
-  // The sound of the run so far, 48 kHz mono.
+  // The sound of the program's steps since its last stop, up to this one (48 kHz
+  // mono): the page takes it at each stop, and the next steps make theirs in the
+  // same buffer.
   const std::vector<std::int16_t>& sound() const { return sound_; }
 
   // Sound up to the machine's present (also for the end of the run).

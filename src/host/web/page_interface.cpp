@@ -117,8 +117,9 @@ EMSCRIPTEN_KEEPALIVE double dravel_show_frame_number() {
 }
 EMSCRIPTEN_KEEPALIVE double dravel_show_machine_frame() { return double(page.show->frame()); }
 
-// The sound of the run so far: dravel_show_sound_length samples at
-// dravel_show_sound, valid until the run goes on.
+// The sound of the program's steps up to this stop since the last:
+// dravel_show_sound_length samples at dravel_show_sound, valid until the run goes
+// on.
 EMSCRIPTEN_KEEPALIVE const std::int16_t* dravel_show_sound() { return page.show->host().sound().data(); }
 EMSCRIPTEN_KEEPALIVE int dravel_show_sound_length() { return int(page.show->host().sound().size()); }
 

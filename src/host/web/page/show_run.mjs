@@ -22,6 +22,9 @@ export class ShowRun {
     this.dravel = program.dravel;
     this.started = false;
     this.liveFrom = this.dravel._dravel_show_live_from(); // its first frame the page sees, the ones before replayed
+    // The run's sound so far, taken from the C side at each stop.
+    this.soundKept = new Int16Array(16 * sampleRate);
+    this.soundLength = 0;
   }
 
   // A new run from power-on.
@@ -59,7 +62,20 @@ export class ShowRun {
       this.started = true;
       await this.program.start();
     }
+    this.keepSound();
     return this.stop;
+  }
+
+  keepSound() {
+    const length = this.dravel._dravel_show_sound_length();
+    const needed = this.soundLength + length;
+    if (needed > this.soundKept.length) {
+      const more = new Int16Array(Math.max(needed, 2 * this.soundKept.length));
+      more.set(this.sound());
+      this.soundKept = more;
+    }
+    this.soundKept.set(new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), length), this.soundLength);
+    this.soundLength = needed;
   }
 
   get stop() { return this.dravel._dravel_show_stop(); }
@@ -87,14 +103,12 @@ export class ShowRun {
   get sceneName() { return this.dravel.UTF8ToString(this.dravel._dravel_show_scene_name()); }
   get question() { return this.dravel._dravel_show_question(); }
 
-  // The run's sound so far, 48 kHz mono: its length in samples, a copy of it from
-  // sample `start` on, and all of it as a WAV file's bytes.
-  get soundLength() { return this.dravel._dravel_show_sound_length(); }
+  // The run's sound so far, 48 kHz mono (its length in samples is soundLength): a
+  // copy of it from sample `start` on, all of it as a WAV file's bytes, and a view
+  // of it valid until the next stop.
   soundSince(start) { return this.sound().slice(start); }
   soundAsWav() { return wavFile(this.sound(), sampleRate); }
-
-  // A view valid until the next call in.
-  sound() { return new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), this.soundLength); }
+  sound() { return this.soundKept.subarray(0, this.soundLength); }
 
   // The 80 x 25 cells (character, attribute) and the cursor (row * 80 + column).
   textCells() { return new Uint8Array(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_text_screen(), textBytes); }
