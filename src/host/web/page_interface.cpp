@@ -103,6 +103,10 @@ EMSCRIPTEN_KEEPALIVE void dravel_show_key(int scan_code, int char_code, int pres
 }
 
 EMSCRIPTEN_KEEPALIVE void dravel_show_want_next_frame(int wanted) { page.show->host().want_next_frame(wanted != 0); }
+// How many retraces the next stop comes after (or at the frame to hold at).
+EMSCRIPTEN_KEEPALIVE void dravel_show_stop_after_frames(int frames) {
+  page.show->host().stop_after_frames(std::uint32_t(std::max(frames, 1)));
+}
 // The frame to hold at, composed whatever the page wants (-1: none).
 EMSCRIPTEN_KEEPALIVE void dravel_show_hold_at(double frame) {
   page.show->host().hold_at(frame >= 0 ? std::optional<std::uint64_t>(std::uint64_t(frame)) : std::nullopt);

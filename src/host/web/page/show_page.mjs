@@ -26,6 +26,7 @@ import { Question, ShowRun, Stop } from './show_run.mjs';
 const framesPerSecond = 70.086;
 const leadSamples = 0.08 * sampleRate; // how far the show runs ahead of the card
 const fastSliceMs = 12; // work between looks at the page's events
+const fastFramesPerStop = 8; // a fast run's frames between two stops, where the page takes the sound
 const fastShownFrameMs = 100; // a fast run shows ten frames a second, so drawing costs it little
 const blinkMs = (8 / framesPerSecond) * 1000; // the text cursor's phases
 const soundWaitMs = 1500; // how long a sound card may take to start before the page says it has none
@@ -366,6 +367,7 @@ export class ShowPage {
     const run = this.run;
     if (!run || run.ended) return;
     run.holdAt(this.holdAt);
+    run.stopAfterFrames(this.fast && !this.stepping ? fastFramesPerStop : 1);
     run.wantNextFrame(!this.fast || this.stepping || run.frameNumber < run.liveFrom ||
       performance.now() - this.lastShownFrameAt >= fastShownFrameMs);
     const before = run.frameNumber;

@@ -85,9 +85,11 @@ export class ShowRun {
 
   key(stroke, pressed) { this.dravel._dravel_show_key(stroke.scanCode, stroke.charCode, pressed ? 1 : 0); }
 
-  // Whether the retrace after this stop composes its frame; and the frame to hold at
+  // Whether the frame of the next stop is composed; and the frame to hold at
   // (undefined for none): composed whether wanted or not, and none after it.
   wantNextFrame(wanted) { this.dravel._dravel_show_want_next_frame(wanted ? 1 : 0); }
+  // How many retraces the next stop comes after (or at the frame to hold at).
+  stopAfterFrames(frames) { this.dravel._dravel_show_stop_after_frames(frames); }
   holdAt(frame) { this.dravel._dravel_show_hold_at(frame ?? -1); }
   get graphics() { return this.dravel._dravel_show_graphics() !== 0; }
   // The frame the run is in (the last one whose retrace came; -1 before the first),
