@@ -6,9 +6,12 @@
 #   scripts/web.sh test     builds it and tests it in headless Chromium and Firefox ESR
 #                           (with a sound server of the test's own); exit status 77
 #                           when Chromium cannot be installed
-#   scripts/web.sh speed    builds it and times its unpaced show against the native
-#                           program's, by turns (ROUNDS=5; the native program is
-#                           build/dravel, as scripts/show.sh builds it, where it is)
+#   scripts/web.sh speed    builds it and times its unpaced show in Chromium and Firefox
+#                           against the native program's with its sound and without,
+#                           and a link and a seek to frame 11000, by turns (ROUNDS=5;
+#                           the native program is build/dravel, as scripts/show.sh
+#                           builds it, where it is; BASELINE_PAGE=DIR, another build's
+#                           page folder, is timed by turns with it)
 # Installs what is missing (Debian packages, and the test's npm packages as locked in
 # tests/web); without root or sudo it says what to install and stops. The data files,
 # the screen font and the icon come from a native build in build-web/native; the
@@ -77,7 +80,7 @@ case $action in
     if [ "$action" = speed ]; then
       native=build/dravel
       [ -x "$native" ] || { native=$out/native/dravel; echo "(no build/dravel: against $native, built without a profile)"; }
-      exec node tests/web/page_speed.mjs "$native" "$out/native/data" "$out/page" "${ROUNDS:-5}"
+      exec node tests/web/page_speed.mjs "$native" "$out/native/data" "$out/page" "${ROUNDS:-5}" ${BASELINE_PAGE:+"$BASELINE_PAGE"}
     fi
     node --test tests/web/serve_test.mjs # the server alone
     status=0
