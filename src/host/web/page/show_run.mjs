@@ -22,8 +22,8 @@ export class ShowRun {
     this.dravel = program.dravel;
     this.started = false;
     this.liveFrom = this.dravel._dravel_show_live_from(); // its first frame the page sees, the ones before replayed
-    // The run's sound so far, taken from the C side at each stop.
-    this.soundKept = new Int16Array(16 * sampleRate);
+    // The run's sound so far, as the C side had it at each stop, and its length.
+    this.soundParts = [];
     this.soundLength = 0;
   }
 
@@ -68,14 +68,9 @@ export class ShowRun {
 
   keepSound() {
     const length = this.dravel._dravel_show_sound_length();
-    const needed = this.soundLength + length;
-    if (needed > this.soundKept.length) {
-      const more = new Int16Array(Math.max(needed, 2 * this.soundKept.length));
-      more.set(this.sound());
-      this.soundKept = more;
-    }
-    this.soundKept.set(new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), length), this.soundLength);
-    this.soundLength = needed;
+    if (length === 0) return;
+    this.soundParts.push(new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), length).slice());
+    this.soundLength += length;
   }
 
   get stop() { return this.dravel._dravel_show_stop(); }
@@ -106,11 +101,20 @@ export class ShowRun {
   get question() { return this.dravel._dravel_show_question(); }
 
   // The run's sound so far, 48 kHz mono (its length in samples is soundLength): a
-  // copy of it from sample `start` on, all of it as a WAV file's bytes, and a view
-  // of it valid until the next stop.
-  soundSince(start) { return this.sound().slice(start); }
-  soundAsWav() { return wavFile(this.sound(), sampleRate); }
-  sound() { return this.soundKept.subarray(0, this.soundLength); }
+  // copy of it from sample `start` on, and all of it as a WAV file's bytes.
+  soundSince(start) {
+    let part = this.soundParts.length;
+    let at = this.soundLength;
+    while (part > 0 && at > start) at -= this.soundParts[--part].length;
+    const since = new Int16Array(this.soundLength - start);
+    for (let out = at - start; part < this.soundParts.length; out += this.soundParts[part++].length) {
+      const samples = this.soundParts[part];
+      if (out >= 0) since.set(samples, out);
+      else since.set(samples.subarray(-out), 0);
+    }
+    return since;
+  }
+  soundAsWav() { return wavFile(this.soundSince(0), sampleRate); }
 
   // The 80 x 25 cells (character, attribute) and the cursor (row * 80 + column).
   textCells() { return new Uint8Array(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_text_screen(), textBytes); }
