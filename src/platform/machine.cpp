@@ -412,8 +412,9 @@ std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
   // The read as in8 makes it, the VGA answering it directly.
   const auto answer = [&](Ticks& stable_until) {
-    const std::uint8_t status = vga.read_status(now_).status;
-    stable_until = vga.status_bits_stable_until(mask, now_);
+    const Vga::StatusRead read = vga.read_status(mask, now_);
+    const std::uint8_t status = read.status;
+    stable_until = read.bits_stable_until;
     if (tracing_) record(port, status, false);
     return status;
   };

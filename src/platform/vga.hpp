@@ -56,28 +56,21 @@ class Vga {
   void write_port(std::uint16_t port, std::uint8_t value, Ticks now);
   // Until when a read of `port` keeps giving what it gives at `now` (now: no promise).
   Ticks stable_until(std::uint16_t port, Ticks now) const;
-  // A read of input status 1: what it gives and until when that holds.
+  // A read of input status 1 by a wait on the bits in `mask`: what it gives and
+  // until when those bits keep their value, from one look at the beam.
   struct StatusRead {
     std::uint8_t status;
-    Ticks stable_until;
+    Ticks bits_stable_until;
   };
-  // Input status 1 read at `now`, from one look at the beam.
-  StatusRead read_status(Ticks now) const {
+  StatusRead read_status(std::uint8_t mask, Ticks now) const {
     const Beam beam = beam_at(now);
-    return {status_at(beam), next_edge(beam)};
+    return {status_at(beam), bits_stable_until(mask, beam)};
   }
   // Until when the bits of input status 1 in `mask` keep the value they have at
   // `now`: the next edge while display enable is among them, else the retrace's next
   // start or end while its bit is, else never. A wait on those bits alone may skip
   // to there.
-  Ticks status_bits_stable_until(std::uint8_t mask, Ticks now) const {
-    const Beam beam = beam_at(now);
-    if ((mask & status_display_disabled) != 0) return next_edge(beam);
-    if ((mask & status_vertical_retrace) == 0) return never;
-    if (beam.line < retrace_start_line) return beam.frame_start + retrace_start_line * ticks_per_line;
-    if (beam.line < retrace_end_line) return beam.frame_start + retrace_end_line * ticks_per_line;
-    return beam.frame_start + ticks_per_frame + retrace_start_line * ticks_per_line;
-  }
+  Ticks status_bits_stable_until(std::uint8_t mask, Ticks now) const { return bits_stable_until(mask, beam_at(now)); }
 
   std::uint8_t read_window(std::uint16_t offset) const {
     if (mode_ == 0x03) return 0xFF;  // text mode decodes B800, not A000
@@ -194,6 +187,13 @@ class Vga {
     }
     const Ticks line = std::uint32_t(in_frame >> line_shift) / std::uint32_t(ticks_per_line >> line_shift);
     return {beam_frame_start_, line, in_frame - line * ticks_per_line};
+  }
+  static Ticks bits_stable_until(std::uint8_t mask, Beam beam) {
+    if ((mask & status_display_disabled) != 0) return next_edge(beam);
+    if ((mask & status_vertical_retrace) == 0) return never;
+    if (beam.line < retrace_start_line) return beam.frame_start + retrace_start_line * ticks_per_line;
+    if (beam.line < retrace_end_line) return beam.frame_start + retrace_end_line * ticks_per_line;
+    return beam.frame_start + ticks_per_frame + retrace_start_line * ticks_per_line;
   }
   static std::uint8_t status_at(Beam beam) {
     std::uint8_t status = 0;
