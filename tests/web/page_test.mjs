@@ -402,26 +402,32 @@ test('a link that names no moment is told, and the show runs from the dialogue',
   noErrors();
 });
 
-test('the inspector in each scene, at both sizes, does not scroll the page sideways', async (t) => {
-  for (const [scene, frame] of sceneFrames) {
-    // For a person to look at, too.
-    for (const [size, viewport] of [['laptop-1280x900', desktop], ['phone-390x844', phone]]) {
-      await t.test(`${scene}, ${size}`, async (t) => {
-        const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`, { viewport });
-        await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
-        await page.$eval('#inspector-button', (button) => button.click());
-        await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
-        // As seen: on the desktop the inspector beside the screen, on the phone
-        // scrolled to, under the screen.
-        if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
-        await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
-        check('the page does not scroll sideways',
-          await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-        noErrors();
-      });
+test("the inspector in each scene, at both sizes, does not scroll the page sideways; the frames are the native ones",
+  async (t) => {
+    const snaps = Object.fromEntries(sceneFrames.map(([, frame]) => [frame, join(work, `scene-${frame}.png`)]));
+    execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
+      ...sceneFrames.flatMap(([, frame]) => ['--snap', `${frame}:${snaps[frame]}`])], { stdio: 'pipe' });
+    for (const [scene, frame] of sceneFrames) {
+      // For a person to look at, too.
+      for (const [size, viewport] of [['laptop-1280x900', desktop], ['phone-390x844', phone]]) {
+        await t.test(`${scene}, ${size}`, async (t) => {
+          const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`, { viewport });
+          await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
+          const difference = await pictureDifference(page, snaps[frame]);
+          check(`frame ${frame} is the native snapshot`, difference === '', difference);
+          await page.$eval('#inspector-button', (button) => button.click());
+          await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+          // As seen: on the desktop the inspector beside the screen, on the phone
+          // scrolled to, under the screen.
+          if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
+          await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
+          check('the page does not scroll sideways',
+            await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+          noErrors();
+        });
+      }
     }
-  }
-});
+  });
 
 test('the whole show runs unpaced to its end', async (t) => {
   const { page, noErrors } = await openPage(t, '?unpaced');
@@ -753,9 +759,9 @@ test('the whole picture and the keys lie in the first view on laptops and phones
     }
   });
 
-test("links to each scene's first frame hold it, equal to --snap, and stay; a mark clicked while paused lands there",
-  async (t) => {
-    const starts = [0, 2026, 9808, 10785, 10786];
+test("links to each scene's first frame (and the title's 300th) hold it, equal to --snap, and stay; a mark clicked " +
+  'while paused lands there', async (t) => {
+    const starts = [0, 300, 2026, 9808, 10785, 10786];
     const snaps = Object.fromEntries(starts.map((frame) => [frame, join(work, `start-${frame}.png`)]));
     execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
       ...starts.flatMap((frame) => ['--snap', `${frame}:${snaps[frame]}`])], { stdio: 'pipe' });
