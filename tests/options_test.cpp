@@ -34,11 +34,38 @@ TEST(Options, Defaults) {
 }
 
 TEST(Options, ValuesAreRead) {
-  CommandLine c = parse(
-      {"--keys",          "36",           "--data=/tmp/d", "--lpt1",     "3bc",      "--lpt2", "none",    "--sb",
-       "0x240",           "--memory",     "128",           "--headless", "--esc-at", "700",    "--snap",  "10:a.png",
-       "--snap",          "20:b/c.png",   "--wav",         "s.wav",      "--record", "v.mkv",  "--trace", "t.json",
-       "--integer-scale", "--fullscreen", "--max-seconds", "60"});
+  CommandLine c = parse({"--keys",
+                         "36",
+                         "--data=/tmp/d",
+                         "--lpt1",
+                         "3bc",
+                         "--lpt2",
+                         "none",
+                         "--sb",
+                         "0x240",
+                         "--memory",
+                         "128",
+                         "--headless",
+                         "--esc-at",
+                         "700",
+                         "--snap",
+                         "10:a.png",
+                         "--snap",
+                         "20:b/c.png",
+                         "--wav",
+                         "s.wav",
+                         "--record",
+                         "v.mkv",
+                         "--trace",
+                         "t.json",
+                         "--beam",
+                         "30:d.png",
+                         "--beam",
+                         "30:d.json",
+                         "--integer-scale",
+                         "--fullscreen",
+                         "--max-seconds",
+                         "60"});
   ASSERT_EQ(c.action, CommandLine::Action::run) << c.error;
   const Options& o = c.options;
   ASSERT_EQ(o.keys.size(), 2u);
@@ -53,6 +80,7 @@ TEST(Options, ValuesAreRead) {
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.esc_at_frame, 700u);
   EXPECT_EQ(o.capture.snapshots, (std::vector<Snapshot>{{10, "a.png"}, {20, "b/c.png"}}));
+  EXPECT_EQ(o.capture.beams, (std::vector<BeamFile>{{30, "d.png"}, {30, "d.json"}}));
   EXPECT_EQ(o.capture.wav, std::filesystem::path("s.wav"));
   EXPECT_EQ(o.capture.video, std::filesystem::path("v.mkv"));
   EXPECT_EQ(o.trace_file, std::filesystem::path("t.json"));
@@ -132,6 +160,9 @@ TEST(Options, WrongOptionsGetOneLine) {
       {{"--snap", "x:a.png"}, "expected a frame number"},
       {{"--snap", "10:a.jpg"}, "expected FRAME:FILE.png"},
       {{"--snap", "10:.png"}, "expected FRAME:FILE.png"},
+      {{"--headless", "--beam", "10:a.txt"}, "expected FRAME:FILE.png or FRAME:FILE.json"},
+      {{"--headless", "--beam", "a.json"}, "expected FRAME:FILE.png or FRAME:FILE.json"},
+      {{"--beam", "10:a.json"}, "--beam is for --headless"},
       {{"--wav", "a.mp3"}, "expected FILE.wav"},
       {{"--record", "a.avi"}, "expected FILE.mp4 or FILE.mkv"},
       {{"--trace", "t.txt"}, "expected FILE.json"},

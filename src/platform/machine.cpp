@@ -271,6 +271,8 @@ void Machine::deliver_interrupts() {
 
 void Machine::run_interrupt(int irq) {
   pic.acknowledge(irq);
+  if (beam_recording()) [[unlikely]]
+    tell_interrupt(irq);
   const Routine routine = vector_routine(irq);
   if (!routine.handler) return;  // a vector to nowhere: the line stays in service
 
@@ -336,6 +338,7 @@ void Machine::request_stop(int status, std::string reason) {
 }
 
 void Machine::throw_run_stopped() {
+  beam_.abandon_foreground_wait();
   stop_requested_ = false;
   refresh_attention();
   throw stop_;
@@ -360,7 +363,8 @@ void Machine::send_key(Ticks at, KeyStroke key) {
 // program's next wait, then `answer(stable_until)`, the value and until when the
 // reads keep it. The loop ends at the read `ends` accepts, or at the `limit`th
 // (0: none). After each read that does not end it, the reads that give the same
-// value again and come before the next event are passed at once.
+// value again and come before the next event are passed at once. Its end, with
+// the reads it made, ends the wait its loop began (begin_wait).
 template <typename Answer, typename Ends>
 std::uint8_t Machine::poll_reads(Answer answer, Ends ends, std::uint32_t limit) {
   for (std::uint64_t made = 1;; ++made) {
@@ -371,9 +375,15 @@ std::uint8_t Machine::poll_reads(Answer answer, Ends ends, std::uint32_t limit) 
     }
     Ticks stable_until;
     const std::uint8_t value = answer(stable_until);
-    if (ends(value) || made == limit) return value;
+    if (ends(value) || made == limit) {
+      end_wait(made);
+      return value;
+    }
     made += skip_reads(stable_until, limit == 0 ? ~std::uint32_t{0} : std::uint32_t(limit - made));
-    if (made == limit) return value;
+    if (made == limit) {
+      end_wait(made);
+      return value;
+    }
   }
 }
 
@@ -392,11 +402,13 @@ std::uint32_t Machine::skip_reads(Ticks stable_until, std::uint32_t most) {
 
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, std::uint32_t limit) {
   if (limit == 0 && port == Vga::input_status_1_port) return wait_for_status(mask, want);
+  begin_wait(port, mask, want);
   return poll_reads([&](Ticks& stable_until) { return read_chip(port, stable_until); },
                     [=](std::uint8_t value) { return (value & mask) == want; }, limit);
 }
 
 std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t want, WordWatch until) {
+  begin_wait(port, mask, want);
   return poll_reads([&](Ticks& stable_until) { return read_chip(port, stable_until); },
                     [&](std::uint8_t value) {
                       return (value & mask) == want || (memory.read16(until.word) & until.mask) == until.want;
@@ -410,20 +422,30 @@ std::uint8_t Machine::poll(std::uint16_t port, std::uint8_t mask, std::uint8_t w
 // made is listed as it comes.
 std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
+  begin_wait(port, mask, want);
   // The read as in8 makes it, the VGA answering it directly.
   const auto answer = [&](Ticks& stable_until) {
     const Vga::StatusRead read = vga.read_status(mask, now_);
     const std::uint8_t status = read.status;
     stable_until = read.bits_stable_until;
-    if (tracing_) record(port, status, false);
+    if (tracing_ || beam_recording()) record(port, status, false);
     return status;
   };
   return poll_reads(
       answer, [=](std::uint8_t status) { return (status & mask) == want; }, 0);
 }
 
+void Machine::tell_wait_begun(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
+  beam_.begin_wait(now_, port, mask, want, in_interrupt());
+}
+
+void Machine::tell_wait_ended(std::uint64_t reads) { beam_.end_wait(now_, reads, in_interrupt(), beam_recording()); }
+
+void Machine::tell_interrupt(int irq) { beam_.interrupt(now_, std::uint8_t(irq)); }
+
 void Machine::record(std::uint16_t port, std::uint8_t value, bool write) {
-  trace_.push_back({now_, port, value, write, in_interrupt()});
+  if (tracing_) trace_.push_back({now_, port, value, write, in_interrupt()});
+  if (beam_recording()) beam_.access(now_, port, value, write, in_interrupt());
 }
 
 // Which chip answers each port, decided once from the configuration: each claims

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_path.hpp"
+#include "platform/beam_recording.hpp"
 #include "platform/bios.hpp"
 #include "platform/bus.hpp"
 #include "platform/dos.hpp"
@@ -125,14 +126,33 @@ class Machine final : public Bus {
   // empties both lists.
   void set_tracing(bool on) {
     tracing_ = on;
-    port_reads_ = port_read_table(on);
-    port_writes_ = port_write_table(on);
+    port_reads_ = port_read_table(on || beam_recording());
+    port_writes_ = port_write_table(on || beam_recording());
     trace_.clear();
     service_trace_.clear();
   }
   bool tracing() const { return tracing_; }
   const std::vector<PortAccess>& trace() const { return trace_; }
   const std::vector<ServiceCall>& service_trace() const { return service_trace_; }
+
+  // The beam's recording (beam_recording.hpp), while a front end watches it: off,
+  // following the loops' waits alone (so that a recording started later is whole
+  // at once), or recording, beside the trace and through its tables. Recording
+  // starts anew each time.
+  enum class BeamMode : std::uint8_t { off, waits, recording };
+  void set_beam_mode(BeamMode mode) {
+    const bool recording = mode == BeamMode::recording;
+    port_reads_ = port_read_table(recording || tracing_);
+    port_writes_ = port_write_table(recording || tracing_);
+    if (mode == BeamMode::waits && beam_mode_ == BeamMode::off) beam_.follow_waits(now_);
+    if (recording && beam_mode_ != BeamMode::recording)
+      beam_.start(now_, in_interrupt(), beam_mode_ == BeamMode::waits);
+    beam_mode_ = mode;
+  }
+  BeamMode beam_mode() const { return beam_mode_; }
+  bool beam_recording() const { return beam_mode_ == BeamMode::recording; }
+  BeamRecording& beam() { return beam_; }
+  const BeamRecording& beam() const { return beam_; }
 
   // Host::idle comes once, at the program's next wait in the foreground.
   void call_host_when_idle() { host_wants_idle_ = true; }
@@ -235,6 +255,22 @@ class Machine final : public Bus {
   void record(std::uint16_t port, std::uint8_t value, bool write);
   std::vector<PortAccess> trace_;
   std::vector<ServiceCall> service_trace_;
+  // Every loop primitive tells the beam's recording of its wait: before its first
+  // read, and after the read that ended it, with how many it made.
+  BeamMode beam_mode_ = BeamMode::off;
+  BeamRecording beam_;
+  void begin_wait(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
+    if (beam_mode_ != BeamMode::off) [[unlikely]]
+      tell_wait_begun(port, mask, want);
+  }
+  void end_wait(std::uint64_t reads) {
+    if (beam_mode_ != BeamMode::off) [[unlikely]]
+      tell_wait_ended(reads);
+  }
+  // Out of line, so that the loops and the interrupts unwatched stay as they were.
+  [[gnu::noinline]] void tell_wait_begun(std::uint16_t port, std::uint8_t mask, std::uint8_t want);
+  [[gnu::noinline]] void tell_wait_ended(std::uint64_t reads);
+  [[gnu::noinline]] void tell_interrupt(int irq);
 };
 
 }  // namespace dravel

@@ -24,6 +24,7 @@ const dravelPlay = join(dravel, '..', 'dravel-play');
 const module = join(dataDirectory, 'Dravel.005');
 const snapFrame = 2400;
 const linkFrame = 10000;
+const beamFrame = 3000; // the scroller's
 // A frame of each scene for the inspector's screenshots.
 const sceneFrames = [['title', 1200], ['scroller', 3000], ['phone-list', linkFrame], ['credits', 11000]];
 const restoredScreen = 'C:\\DRAVEL>dravel\n' + '\n'.repeat(24);
@@ -355,7 +356,7 @@ test(`the link #keys=36&frame=${linkFrame} holds the native pixels; the inspecto
       marks: e.querySelectorAll('.scene-mark').length,
       focus: document.activeElement.id,
     }));
-    check('F1 opens the inspector with its panels', inspector.headings.join() === 'Display,Sound' &&
+    check('F1 opens the inspector with its panels', inspector.headings.join() === 'Display,Sound,Beam' &&
       inspector.channels === 4 && inspector.patternRows === 11 && inspector.playingRow !== '' && inspector.fields > 5 &&
       inspector.marks === 4 && inspector.device === 'Device: the Sound Blaster at 220h (DSP write port 22Ch)' &&
       inspector.focus === 'screen', JSON.stringify(inspector));
@@ -392,6 +393,69 @@ test(`the link #keys=36&frame=${linkFrame} holds the native pixels; the inspecto
     await page.keyboard.press('F1');
     check('F1 closes the inspector', await page.$eval('#inspector', (e) => e.hidden));
     noErrors();
+  });
+
+test(`the Beam panel shows frame ${beamFrame} as --beam does: its data the same bytes, its marks named`,
+  async (t) => {
+    // Held at the frame before, the panel opened, the run stepped on until the wait
+    // at the frame's end has ended; then the frame before the newest.
+    const headlessBeam = join(work, 'beam.json');
+    execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(beamFrame + 3),
+      '--beam', `${beamFrame}:${headlessBeam}`], { stdio: 'pipe' });
+    const data = JSON.parse(readFileSync(headlessBeam, 'utf8'));
+    for (const [size, viewport] of [['laptop-1280x900', desktop], ['phone-390x844', phone]]) {
+      await t.test(size, async (t) => {
+        const { page, noErrors } = await openPage(t, `#keys=36&frame=${beamFrame - 1}`, { viewport });
+        await waitForStatus(page, new RegExp(`^Held at frame ${beamFrame - 1}:`));
+        await page.$eval('#inspector-button', (button) => button.click());
+        await page.waitForFunction(() => !document.getElementById('inspector').hidden);
+        await page.$eval('#inspector-beam summary', (summary) => summary.click());
+        for (const frame of [beamFrame, beamFrame + 1, beamFrame + 2]) {
+          await page.$eval('#inspector-show .time-buttons button:nth-of-type(2)', (button) => button.click());
+          await page.waitForFunction((f) => document.querySelector('#inspector .state p').textContent.startsWith(
+            `Frame ${f} `), {}, frame);
+        }
+        await page.waitForFunction(() => /^Frame \d+/.test(document.querySelector('.beam-title').textContent));
+        await page.$eval('#inspector-beam .beam-head button', (earlier) => earlier.click());
+        await page.waitForFunction((f) => document.querySelector('.beam-title').textContent === `Frame ${f}`, {},
+          beamFrame);
+        const bytes = await linkBytes(page, '#inspector-beam a.beam-data');
+        check("the panel's data is the bytes of --beam's", bytes.equals(readFileSync(headlessBeam)),
+          `${bytes.length} bytes, --beam's ${readFileSync(headlessBeam).length}`);
+        const lit = await page.$eval('canvas.beam', (c) => {
+          const pixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+          let bright = 0;
+          for (let i = 0; i < pixels.length; i += 4) bright += pixels[i] > 200 || pixels[i + 1] > 200 ? 1 : 0;
+          return { width: c.width, height: c.height, bright };
+        });
+        check('the picture is the grid with its marks', lit.width === 400 && lit.height === 449 && lit.bright > 300,
+          JSON.stringify(lit));
+
+        // The start address's first write, pointed at, is named.
+        const crtc = data.accesses.find((a) => a.port === 0x3d4 && a.value === 0x0c && !a.in_interrupt);
+        const box = await page.$eval('canvas.beam', (c) => {
+          c.scrollIntoView({ block: 'center' });
+          const r = c.getBoundingClientRect();
+          return { left: r.left, top: r.top, width: r.width, height: r.height };
+        });
+        const x = box.left + ((Math.floor(crtc.dot / 2) + 0.5) * box.width) / 400;
+        const y = box.top + ((crtc.line + 0.5) * box.height) / 449;
+        await page.mouse.move(x, y);
+        await page.mouse.click(x, y);
+        const named = await page.$eval('#inspector-beam .readout', (p) => p.textContent);
+        const expected = `wrote 0Ch to 3D4h (VGA CRTC), the foreground, at ${crtc.us.toFixed(3)} us (line ${crtc.line}, ` +
+          `dot ${crtc.dot})`;
+        if (viewport === desktop) check('the mark under the mouse is named', named === expected, named);
+        const listed = await page.$$eval('.beam-around tr', (rows) => rows.map((r) => r.textContent));
+        check('a click lists the accesses around it', listed.length === 16 && listed.some((r) => r.includes(expected)),
+          listed.join(' | '));
+        await page.$eval('#inspector-beam', (e) => e.scrollIntoView());
+        await page.screenshot({ path: join(screenshots, `${size}-inspector-beam-${beamFrame}.png`) });
+        check('the page does not scroll sideways',
+          await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+        noErrors();
+      });
+    }
   });
 
 test('a link that names no moment is told, and the show runs from the dialogue', async (t) => {

@@ -22,6 +22,9 @@ Capture::Capture(const CaptureFiles& files, std::optional<std::uint64_t> esc_at_
   for (const Snapshot& snapshot : files.snapshots) {
     snapshots_.push_back({snapshot.frame, std::make_unique<OutputFile>(snapshot.file)});
   }
+  for (const BeamFile& beam : files.beams) {
+    beams_.push_back({beam.frame, beam.file.extension() == ".png", std::make_unique<OutputFile>(beam.file)});
+  }
   if (files.wav) wav_ = std::make_unique<WavFile>(*files.wav, std::uint32_t(audio_rate_hz), 1);
   if (files.video) {
     recorder_ = std::make_unique<VideoRecorder>(*files.video, audio_rate_hz);
@@ -67,6 +70,28 @@ void Capture::add_audio(std::span<const std::int16_t> samples) {
   });
 }
 
+std::vector<std::uint64_t> Capture::beam_frames() const {
+  std::vector<std::uint64_t> frames;
+  for (const BeamOutput& beam : beams_) frames.push_back(beam.frame);
+  return frames;
+}
+
+void Capture::present_beam(std::uint64_t frame_number, std::string_view json, int width, int height,
+                           std::span<const std::uint32_t> picture) {
+  guarded([&] {
+    for (BeamOutput& beam : beams_) {
+      if (beam.frame != frame_number || beam.written) continue;
+      if (beam.picture) {
+        write_png(*beam.output, width, height, picture);
+      } else {
+        beam.output->write({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+        if (const auto failure = beam.output->close()) throw std::runtime_error(*failure);
+      }
+      beam.written = true;
+    }
+  });
+}
+
 std::optional<std::string> Capture::progress_line(RecordProgress::Clock::time_point now) {
   if (!progress_ || failure_ || finished_) return std::nullopt;
   return progress_->redraw(frames_recorded_, now);
@@ -98,6 +123,13 @@ std::optional<std::string> Capture::put_in_place() {
       snapshot.output->abandon();
     }
   }
+  for (BeamOutput& beam : beams_) {
+    if (beam.written) {
+      put(beam.output->put_in_place());
+    } else {
+      beam.output->abandon();
+    }
+  }
   if (wav_) put(wav_->put_in_place());
   if (recorder_) put(recorder_->put_in_place());
   return failure;
@@ -105,6 +137,7 @@ std::optional<std::string> Capture::put_in_place() {
 
 void Capture::abandon() {
   for (SnapshotOutput& snapshot : snapshots_) snapshot.output->abandon();
+  for (BeamOutput& beam : beams_) beam.output->abandon();
   if (wav_) wav_->abandon();
   recorder_.reset();
   finished_ = true;
@@ -116,6 +149,10 @@ std::vector<std::string> Capture::missed_snapshots() const {
     if (snapshot.written) continue;
     missed.push_back("frame " + std::to_string(snapshot.frame) + " never came: " + snapshot.output->name() +
                      " not written");
+  }
+  for (const BeamOutput& beam : beams_) {
+    if (beam.written) continue;
+    missed.push_back("frame " + std::to_string(beam.frame) + " never came: " + beam.output->name() + " not written");
   }
   return missed;
 }

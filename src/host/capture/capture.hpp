@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/capture/capture_files.hpp"
@@ -18,7 +19,7 @@
 namespace dravel {
 
 // The files a run writes as it goes, for either front end: the --snap frames, the
-// --wav sound and the --record video. All are opened before the run, so that a name
+// --beam frames, the --wav sound and the --record video. All are opened before the run, so that a name
 // that cannot be written is refused before anything runs, and each waits under its
 // part until the run's end puts them all in place, or drops them all (see
 // output_file.hpp). Failures are kept for the host to end the run with, as they
@@ -34,6 +35,11 @@ class Capture {
   bool wants_audio() const { return wav_ != nullptr || recorder_ != nullptr; }
   void present_frame(std::uint64_t frame_number, const Frame& frame);
   void add_audio(std::span<const std::int16_t> samples);
+  // The frames of the beam to save, and one of them: its data as JSON text and its
+  // picture, `width` x `height` pixels of 0x00RRGGBB.
+  std::vector<std::uint64_t> beam_frames() const;
+  void present_beam(std::uint64_t frame_number, std::string_view json, int width, int height,
+                    std::span<const std::uint32_t> picture);
   // While recording, a line on how far it has come, when it is time to redraw it.
   std::optional<std::string> progress_line(RecordProgress::Clock::time_point now);
 
@@ -43,7 +49,7 @@ class Capture {
 
   // The first failure, if any (then nothing more is written).
   const std::optional<std::string>& failure() const { return failure_; }
-  // The snapshots whose frame the run never reached, as messages.
+  // The snapshots and beam frames whose frame the run never reached, as messages.
   std::vector<std::string> missed_snapshots() const;
 
   // Completes the files, each still under its part; returns the failure, if any.
@@ -68,6 +74,13 @@ class Capture {
   };
 
   std::vector<SnapshotOutput> snapshots_;
+  struct BeamOutput {
+    std::uint64_t frame = 0;
+    bool picture = false;  // a PNG, else the JSON data
+    std::unique_ptr<OutputFile> output;
+    bool written = false;
+  };
+  std::vector<BeamOutput> beams_;
   std::unique_ptr<WavFile> wav_;
   std::unique_ptr<VideoRecorder> recorder_;
   std::optional<RecordProgress> progress_;  // with the recorder

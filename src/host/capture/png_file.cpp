@@ -42,10 +42,10 @@ void write_rgb(const std::filesystem::path& path, int width, int height, const s
   if (const auto failure = out.put_in_place()) throw std::runtime_error(*failure);
 }
 
-std::vector<std::uint8_t> scanned_rgb(const Frame& frame) {
+std::vector<std::uint8_t> rgb_of(std::span<const std::uint32_t> pixels) {
   std::vector<std::uint8_t> rgb;
-  rgb.reserve(frame.pixels.size() * 3);
-  for (std::uint32_t p : frame.pixels) {
+  rgb.reserve(pixels.size() * 3);
+  for (std::uint32_t p : pixels) {
     rgb.push_back(std::uint8_t(p >> 16));
     rgb.push_back(std::uint8_t(p >> 8));
     rgb.push_back(std::uint8_t(p));
@@ -64,10 +64,16 @@ int overlap(int d, int s, int in_count, int out_count) {
 }  // namespace
 
 void write_png(const std::filesystem::path& path, const Frame& frame) {
-  write_rgb(path, Frame::width, Frame::height, scanned_rgb(frame));
+  write_rgb(path, Frame::width, Frame::height, rgb_of(frame.pixels));
 }
 
-void write_png(OutputFile& out, const Frame& frame) { write_rgb(out, Frame::width, Frame::height, scanned_rgb(frame)); }
+void write_png(OutputFile& out, const Frame& frame) {
+  write_rgb(out, Frame::width, Frame::height, rgb_of(frame.pixels));
+}
+
+void write_png(OutputFile& out, int width, int height, std::span<const std::uint32_t> pixels) {
+  write_rgb(out, width, height, rgb_of(pixels));
+}
 
 void write_png_4_3(const std::filesystem::path& path, const Frame& frame, int width) {
   if (width < 4 || width > 8192) throw std::runtime_error("cannot write " + path.string() + ": width out of range");

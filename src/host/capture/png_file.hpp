@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include "host/capture/output_file.hpp"
 #include "platform/frame.hpp"
@@ -15,5 +17,7 @@ void write_png(const std::filesystem::path& path, const Frame& frame);
 void write_png_4_3(const std::filesystem::path& path, const Frame& frame, int width);
 // The frame as scanned into an output, closed then, for its owner to put in place.
 void write_png(OutputFile& out, const Frame& frame);
+// `width` x `height` pixels, each 0x00RRGGBB, row after row, likewise.
+void write_png(OutputFile& out, int width, int height, std::span<const std::uint32_t> pixels);
 
 }  // namespace dravel

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/inspection/beam_frame.hpp"
 #include "platform/vga.hpp"
 #include "platform/virtual_time.hpp"
 #include "player/player_data.hpp"
@@ -49,6 +50,10 @@ struct MachineSnapshot {
 
   // The run's scenes so far (frame of each start).
   std::vector<std::uint64_t> scene_starts;
+
+  // While the beam is watched: the last frames, the oldest first, and last the one
+  // the beam is in, as far as it has come.
+  std::vector<BeamFrame> beam_frames;
 };
 
 // The playing row is the one queued before the sequencer's last decode: a row

@@ -1,10 +1,10 @@
 #include "host/inspection/snapshot_json.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "host/inspection/json_text.hpp"
 #include "host/inspection/machine_snapshot.hpp"
 #include "host/inspection/memory_image.hpp"
 #include "host/inspection/player_fields.hpp"
@@ -15,73 +15,27 @@
 namespace dravel {
 namespace {
 
+using json::List;
+using json::number;
+using json::quote;
+
 constexpr std::uint32_t row_bytes = 16;
 constexpr double timer_hz = 1'193'180.0;
-
-// Printable ASCII as it is; every other byte (a module's names may hold any) as
-// the code point of the same number.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
-
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
-
-// Pieces of a JSON object or array, joined with commas.
-class List {
- public:
-  List& add(std::string_view name, const std::string& json) {
-    next();
-    text_ += quoted(name) + ':' + json;
-    return *this;
-  }
-  List& add(std::string_view name, std::uint64_t value) { return add(name, std::to_string(value)); }
-  List& item(const std::string& json) {
-    next();
-    text_ += json;
-    return *this;
-  }
-  std::string object() const { return '{' + text_ + '}'; }
-  std::string array() const { return '[' + text_ + ']'; }
-
- private:
-  void next() {
-    if (!text_.empty()) text_ += ',';
-  }
-  std::string text_;
-};
 
 std::string registers(const std::vector<VgaRegister>& list) {
   List out;
   for (const VgaRegister& r : list)
-    out.item(List().add("index", r.index).add("name", quoted(r.name)).add("value", r.value).object());
+    out.item(List().add("index", r.index).add("name", quote(r.name)).add("value", r.value).object());
   return out.array();
 }
 
 std::string display(const MachineSnapshot& s) {
   List fields;
   for (const VgaField& f : vga_fields(s))
-    fields.item(List().add("name", quoted(f.name)).add("value", quoted(f.value)).object());
+    fields.item(List().add("name", quote(f.name)).add("value", quote(f.value)).object());
   List views;
   for (std::size_t i = 0; i < memory_view_names.size(); ++i)
-    views.item(List().add("name", quoted(memory_view_names[i])).add("rows", memory_image_rows(MemoryView(i))).object());
+    views.item(List().add("name", quote(memory_view_names[i])).add("rows", memory_image_rows(MemoryView(i))).object());
   const CrtcScan scan = crtc_scan(s);
   return List()
       .add("fields", fields.array())
@@ -91,7 +45,7 @@ std::string display(const MachineSnapshot& s) {
       .add("line_step", scan.line_step)
       .add("lines_from_start", scan.lines_from_start())
       .add("lines_from_zero", scan.lines_from_zero())
-      .add("split", quoted(split_rows(scan)))
+      .add("split", quote(split_rows(scan)))
       .add("crtc", registers(crtc_registers(s)))
       .add("sequencer", registers(sequencer_registers(s)))
       .add("graphics", registers(graphics_registers(s)))
@@ -106,7 +60,7 @@ std::string pattern(const MachineSnapshot& s) {
   for (std::uint32_t row = 0; row < pattern_bytes / row_bytes; ++row) {
     List cells;
     for (std::uint32_t channel = 0; channel < 4; ++channel)
-      cells.item(quoted(tracker_cell(&s.pattern[row * row_bytes + 4 * channel])));
+      cells.item(quote(tracker_cell(&s.pattern[row * row_bytes + 4 * channel])));
     rows.item(cells.array());
   }
   return List()
@@ -127,8 +81,8 @@ std::string channel(const MachineSnapshot& s, std::size_t index) {
   const WaveStrip& wave = s.waves[index];
   return List()
       .add("sample", entry + 1)
-      .add("name", quoted(sample_name(p, entry)))
-      .add("note", quoted(note_name(note)))
+      .add("name", quote(sample_name(p, entry)))
+      .add("note", quote(note_name(note)))
       .add("period", period_table[note])
       .add("step", c.step)
       .add("effect", c.effect)
@@ -146,12 +100,12 @@ std::string sound(const MachineSnapshot& s) {
   List channels;
   for (std::size_t i = 0; i < s.player.channels.size(); ++i) channels.item(channel(s, i));
   return List()
-      .add("device", quoted(output_device_text(s)))
+      .add("device", quote(output_device_text(s)))
       .add("rate_khz", s.player.PlaybackRate)
       .add("timer_divisor", s.timer_divisor)
       .add("interrupts_per_second", number(s.timer_divisor ? timer_hz / s.timer_divisor : 0))
       .add("pic_mask", s.pic_mask)
-      .add("masked", quoted(irq_list(s.pic_mask)))
+      .add("masked", quote(irq_list(s.pic_mask)))
       .add("in_service", s.pic_in_service)
       .add("requests", s.pic_requests)
       .add("pattern", pattern(s))
@@ -168,10 +122,10 @@ std::string snapshot_json(const MachineSnapshot& s) {
   return List()
       .add("frame", s.frame)
       .add("seconds", number(double(s.time) / double(ticks_per_second)))
-      .add("scene", quoted(scene_title(s.scene_starts)))
+      .add("scene", quote(scene_title(s.scene_starts)))
       .add("scene_starts", starts.array())
       .add("note_counter", s.player.NoteCounter)
-      .add("waits", quoted(scene_wait(begun ? begun - 1 : 0, begun, s.player)))
+      .add("waits", quote(scene_wait(begun ? begun - 1 : 0, begun, s.player)))
       .add("display", display(s))
       .add("sound", sound(s))
       .object();

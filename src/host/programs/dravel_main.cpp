@@ -16,6 +16,7 @@
 
 #include "host/capture/capture.hpp"
 #include "host/capture/trace_event_file.hpp"
+#include "host/programs/beam_export_host.hpp"
 #include "host/programs/data_directory.hpp"
 #include "host/programs/options.hpp"
 #include "host/programs/standard_descriptors.hpp"
@@ -127,19 +128,22 @@ int set_up(const Options& options, RunSetup& setup) {
 }
 
 // One machine from power-on until its program ends, built for `host` (the front
-// end's, or the trace's in front of it): the options' Esc pressed, the sound path
-// on with `audio`, the trace attached where `from_power_on` (a seek's replay keeps
-// its own timeline). `after` takes what the front end needs of the machine (its
-// last sound, its frame count) before the trace takes its last events.
+// end's, or the trace's or the beam's in front of it): the options' Esc pressed,
+// the sound path on with `audio`, the trace attached where `from_power_on` (a
+// seek's replay keeps its own timeline), and the beam's frames. `after` takes what
+// the front end needs of the machine (its last sound, its frame count) before the
+// trace and the beam take their last.
 RunEnd run_machine(const RunSetup& setup, const Options& options, Host& host, bool audio, bool from_power_on,
-                   TracingHost* tracing, const std::function<void(Machine&)>& after) {
+                   TracingHost* tracing, BeamExportHost* beams, const std::function<void(Machine&)>& after) {
   auto pc = std::make_unique<Machine>(setup.config, host);
   pc->audio.enable(audio);
   if (options.esc_at_frame) press_esc_at_frame(*pc, *options.esc_at_frame);
   if (tracing && from_power_on) tracing->attach(*pc);
+  if (beams) beams->attach(*pc);
   RunEnd end = run_program(*pc);
   after(*pc);
   if (tracing) tracing->end_run(*pc);
+  if (beams) beams->end_run(*pc);
   return end;
 }
 
@@ -206,9 +210,12 @@ RunOutcome run_on_terminal(const Options& options, RunSetup& setup) {
   if (options.headless) {
     HeadlessHost host(console, capture, options.max_seconds.value_or(default_max_seconds));
     if (setup.trace_file) tracing.emplace(*setup.trace_file, host);
-    Host& machine_host = tracing ? static_cast<Host&>(*tracing) : host;
+    Host& behind_beams = tracing ? static_cast<Host&>(*tracing) : host;
+    std::optional<BeamExportHost> beams;
+    if (!options.capture.beams.empty()) beams.emplace(capture, behind_beams);
+    Host& machine_host = beams ? static_cast<Host&>(*beams) : behind_beams;
     outcome.end = run_machine(setup, options, machine_host, capture.wants_audio(), true, tracing ? &*tracing : nullptr,
-                              [&](Machine& pc) {
+                              beams ? &*beams : nullptr, [&](Machine& pc) {
                                 host.take_audio(pc);
                                 outcome.summary = host.scenes().summary(pc.frame_number());
                               });
@@ -226,7 +233,7 @@ RunOutcome run_on_terminal(const Options& options, RunSetup& setup) {
             [&](Host& machine_host, bool from_power_on) {
               outcome.end =
                   run_machine(setup, options, machine_host, from_power_on && host->wants_audio(), from_power_on,
-                              tracing ? &*tracing : nullptr, [&](Machine& pc) { host->take_audio(pc); });
+                              tracing ? &*tracing : nullptr, nullptr, [&](Machine& pc) { host->take_audio(pc); });
             });
       } catch (const std::exception& e) {
         outcome.end = {front_end_failure_status, std::string("dravel: fatal error: ") + e.what()};

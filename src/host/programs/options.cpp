@@ -72,6 +72,14 @@ Snapshot parse_snapshot(std::string_view text) {
   return snapshot;
 }
 
+BeamFile parse_beam(std::string_view text) {
+  auto colon = text.find(':');
+  if (colon == std::string_view::npos) throw BadValue{"expected FRAME:FILE.png or FRAME:FILE.json"};
+  BeamFile beam{parse_frame(text.substr(0, colon)), std::filesystem::path(text.substr(colon + 1))};
+  if (!has_extension(beam.file, {".png", ".json"})) throw BadValue{"expected FRAME:FILE.png or FRAME:FILE.json"};
+  return beam;
+}
+
 std::vector<KeyStroke> parse_keys(std::string_view text) {
   std::vector<KeyStroke> keys;
   for (char c : text) {
@@ -111,6 +119,8 @@ constexpr OptionRule<CommandLine> option_rules[] = {
      [](CommandLine& c, std::string_view v) { c.options.esc_at_frame = parse_frame(v); }},
     {{.name = "snap", .takes_value = true},
      [](CommandLine& c, std::string_view v) { c.options.capture.snapshots.push_back(parse_snapshot(v)); }},
+    {{.name = "beam", .takes_value = true},
+     [](CommandLine& c, std::string_view v) { c.options.capture.beams.push_back(parse_beam(v)); }},
     {{.name = "wav", .takes_value = true},
      [](CommandLine& c, std::string_view v) {
        if (v != "-" && !has_extension(v, {".wav"})) throw BadValue{"expected FILE.wav, or - for standard output"};
@@ -169,6 +179,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
   const Options& options = command_line.options;
   if (options.headless && options.seek_frame) return error("--seek is for the window");
   if (!options.headless && options.max_seconds) return error("--max-seconds is for --headless");
+  if (!options.headless && !options.capture.beams.empty())
+    return error("--beam is for --headless (the window's inspector shows the beam)");
   return command_line;
 }
 
@@ -204,6 +216,11 @@ Output:
                         scenes on standard error
   --snap FRAME:FILE.png save that frame as composed: 320 x 400 scan lines, not
                         scaled to 4:3 (repeatable)
+  --beam FRAME:FILE.png|json
+                        with --headless: save where the beam was at every port
+                        access, interrupt and wait of that frame, as the
+                        inspector's Beam panel draws it (.png) or as its data
+                        (.json) (repeatable)
   --wav FILE.wav        save the sound as heard ()" +
          s(AudioPath::rate_hz / 1000) +
          R"( kHz mono); - for standard

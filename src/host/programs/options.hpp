@@ -28,7 +28,7 @@ struct Options {
   std::uint16_t memory_kib = 640;
   bool headless = false;
   std::optional<std::uint64_t> esc_at_frame;
-  CaptureFiles capture;  // --snap, --wav, --record
+  CaptureFiles capture;  // --snap, --beam, --wav, --record
   std::optional<std::filesystem::path> trace_file;
   std::optional<std::uint64_t> seek_frame;   // the window starts there
   std::optional<std::uint32_t> max_seconds;  // headless: how long the run may go on

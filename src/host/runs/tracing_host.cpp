@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "host/runs/port_devices.hpp"
 #include "platform/machine.hpp"
 
 namespace dravel {
 namespace {
-
-using Device = TracingHost::Device;
 
 // Track ids within a timeline; the devices follow from `first_device_track`.
 constexpr int frames_track = 1;
@@ -18,26 +17,6 @@ constexpr int services_track = 4;
 constexpr int first_device_track = 10;
 // The writes listed on a device's slice; the rest are only counted.
 constexpr std::size_t listed_writes = 16;
-
-constexpr std::array<std::string_view, std::size_t(Device::count)> device_names = {
-    "PIC",  "PIT",  "keyboard controller", "speaker (port 61h)", "VGA sequencer", "VGA CRTC", "VGA DAC", "VGA other",
-    "LPT1", "LPT2", "Sound Blaster",       "other ports"};
-
-Device device_of(std::uint16_t port, const MachineConfig& config) {
-  if (port == 0x20 || port == 0x21) return Device::pic;
-  if (port >= 0x40 && port <= 0x43) return Device::pit;
-  if (port == 0x60) return Device::keyboard;
-  if (port == 0x61) return Device::speaker;
-  if (port == Vga::sequencer_index_port || port == Vga::sequencer_data_port) return Device::vga_sequencer;
-  if (port == Vga::crtc_index_port || port == Vga::crtc_data_port) return Device::vga_crtc;
-  if (port == Vga::dac_write_index_port || port == Vga::dac_data_port) return Device::vga_dac;
-  if (port >= 0x3C0 && port <= 0x3DF) return Device::vga_other;
-  if (config.lpt1_port && port == config.lpt1_port) return Device::lpt1;
-  if (config.lpt2_port && port == config.lpt2_port) return Device::lpt2;
-  if (config.sound_blaster_base && port >= config.sound_blaster_base && port < config.sound_blaster_base + 0x10)
-    return Device::sound_blaster;
-  return Device::other;
-}
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -130,8 +109,8 @@ void TracingHost::begin_timeline(Machine& pc, std::uint64_t from_frame) {
   file_.name_track(timeline_, scenes_track, "scenes");
   file_.name_track(timeline_, timer_track, "timer interrupts (IRQ 0), one slice a frame");
   file_.name_track(timeline_, services_track, "DOS and BIOS calls");
-  for (std::size_t d = 0; d < device_names.size(); ++d)
-    file_.name_track(timeline_, first_device_track + int(d), "port writes: " + std::string(device_names[d]));
+  for (std::size_t d = 0; d < port_device_names.size(); ++d)
+    file_.name_track(timeline_, first_device_track + int(d), "port writes: " + std::string(port_device_names[d]));
 }
 
 void TracingHost::retrace(std::uint64_t frame_number, Machine& pc) {
@@ -149,11 +128,11 @@ void TracingHost::retrace(std::uint64_t frame_number, Machine& pc) {
 
 void TracingHost::drain(Machine& pc) {
   const std::vector<PortAccess>& ports = pc.trace();
-  std::array<DeviceWrites, std::size_t(Device::count)> foreground{};
-  std::array<std::uint64_t, std::size_t(Device::count)> in_interrupts{};
+  std::array<DeviceWrites, std::size_t(PortDevice::count)> foreground{};
+  std::array<std::uint64_t, std::size_t(PortDevice::count)> in_interrupts{};
   for (const PortAccess& access : ports) {
     if (!access.write) continue;
-    const auto d = std::size_t(device_of(access.port, pc.config()));
+    const auto d = std::size_t(port_device(access.port, pc.config()));
     if (access.in_interrupt) {
       ++in_interrupts[d];
       continue;
@@ -170,8 +149,8 @@ void TracingHost::drain(Machine& pc) {
     const DeviceWrites& w = foreground[d];
     if (w.count == 0) continue;
     file_.slice(
-        timeline_, first_device_track + int(d), std::string(device_names[d]) + ": " + std::to_string(w.count), w.first,
-        w.last + port_access_ticks,
+        timeline_, first_device_track + int(d), std::string(port_device_names[d]) + ": " + std::to_string(w.count),
+        w.first, w.last + port_access_ticks,
         TraceArgs().add("writes", w.count).add(w.count > listed_writes ? "first writes" : "port=value", w.listed));
   }
 
@@ -180,7 +159,7 @@ void TracingHost::drain(Machine& pc) {
   if (interrupts > 0) {
     TraceArgs writes;
     for (std::size_t d = 0; d < in_interrupts.size(); ++d)
-      if (in_interrupts[d]) writes.add(device_names[d], in_interrupts[d]);
+      if (in_interrupts[d]) writes.add(port_device_names[d], in_interrupts[d]);
     const std::uint32_t divisor = pc.pit.channel0_divisor();
     file_.slice(timeline_, timer_track, "IRQ 0 x " + std::to_string(interrupts), drained_at_, pc.now(),
                 TraceArgs()

@@ -41,23 +41,6 @@ class TracingHost : public Host {
   void mode_set(std::uint8_t mode) override;
   void idle(Machine& pc) override { front_end_.idle(pc); }
 
-  // What answers a port, as the trace groups the writes.
-  enum class Device : std::uint8_t {
-    pic,
-    pit,
-    keyboard,
-    speaker,
-    vga_sequencer,
-    vga_crtc,
-    vga_dac,
-    vga_other,
-    lpt1,
-    lpt2,
-    sound_blaster,
-    other,
-    count
-  };
-
  private:
   void begin_timeline(Machine& pc, std::uint64_t from_frame);
   void drain(Machine& pc);

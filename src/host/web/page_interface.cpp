@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "host/inspection/beam_frame.hpp"
+#include "host/inspection/beam_picture.hpp"
+#include "host/inspection/json_text.hpp"
 #include "host/inspection/memory_image.hpp"
 #include "host/inspection/snapshot_json.hpp"
 #include "host/runs/pc_keys.hpp"
@@ -34,6 +38,8 @@ struct PageContext {
   std::vector<std::uint32_t> memory_image = std::vector<std::uint32_t>(memory_image_width * memory_image_largest_rows);
   std::array<std::uint8_t, 3 * 256> dac{};
   std::array<std::uint8_t, 4 * 2 * WaveStrip::columns> waves{};
+  // The beam's picture, RGBA.
+  std::vector<std::uint32_t> beam_picture = std::vector<std::uint32_t>(beam_picture_width * beam_picture_height);
 };
 
 PageContext page;
@@ -41,6 +47,13 @@ PageContext page;
 const char* hand_over(std::string text) {
   page.text = std::move(text);
   return page.text.c_str();
+}
+
+// A frame of the beam as the page last looked (dravel_show_beam_frames).
+const BeamFrame* beam_frame_of(double frame) {
+  for (const BeamFrame& f : page.show->beam_frames())
+    if (double(f.frame) == frame) return &f;
+  return nullptr;
 }
 
 }  // namespace
@@ -203,6 +216,77 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* dravel_show_memory_image(int view) {
 }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_dac() { return page.dac.data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* dravel_show_waves() { return page.waves.data(); }
+
+// --- The beam ---
+
+// The beam's panel watches, or no longer: the machine records the beam only while
+// it does.
+EMSCRIPTEN_KEEPALIVE void dravel_show_watch_beam(int watched) { page.show->watch_beam(watched != 0); }
+
+// The frames of the beam there are now, the oldest first and last the one the beam
+// is in, as a JSON array: each its number, whether it is complete, whether it is
+// recorded to its end, and the words the panel heads it with.
+EMSCRIPTEN_KEEPALIVE const char* dravel_show_beam_frames() {
+  json::List frames;
+  for (const BeamFrame& f : page.show->look_at_beam()) {
+    frames.item(json::List()
+                    .add("frame", f.frame)
+                    .add("complete", json::boolean(f.complete))
+                    .add("finished", json::boolean(f.recorded_to == ticks_per_frame))
+                    .add("title", json::quote(describe_frame(f)))
+                    .add("counts", json::quote(describe_counts(f)))
+                    .object());
+  }
+  return hand_over(frames.array());
+}
+
+// One of the frames of that look as its data (beam_frame.hpp), the bytes --beam writes; empty
+// when there is no such frame.
+EMSCRIPTEN_KEEPALIVE const char* dravel_show_beam(double frame) {
+  const BeamFrame* f = beam_frame_of(frame);
+  return hand_over(f ? beam_json(*f) : std::string());
+}
+
+// Its picture as RGBA, beam_picture_width x beam_picture_height, with the devices
+// whose bits are set in `devices` (a bit a device, in the order of the legend's
+// groups), and the interrupts and the waits when not 0; null when there is no such
+// frame. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* dravel_show_beam_picture(double frame, int groups, int interrupts,
+                                                                   int waits) {
+  const BeamFrame* f = beam_frame_of(frame);
+  if (!f) return nullptr;
+  BeamFilter filter{0, interrupts != 0, waits != 0};
+  for (std::size_t g = 0; g < beam_device_groups.size(); ++g)
+    if (groups >> g & 1) filter.devices |= beam_device_groups[g].devices;
+  draw_beam_picture(*f, filter, page.beam_picture.data());
+  for (std::uint32_t& p : page.beam_picture) p = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+  return page.beam_picture.data();
+}
+
+// The picture's size, and the device groups as the panel colours and filters them:
+// a JSON object {"width", "height", "dots_per_pixel", "groups": [{"name", "colour",
+// "devices": [the device names of the data]}]}.
+EMSCRIPTEN_KEEPALIVE const char* dravel_beam_legend() {
+  json::List groups;
+  for (const BeamDeviceGroup& group : beam_device_groups) {
+    json::List devices;
+    for (std::size_t d = 0; d < port_device_names.size(); ++d)
+      if (group.devices >> d & 1) devices.item(json::quote(port_device_names[d]));
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%06X", unsigned(group.colour));
+    groups.item(json::List()
+                    .add("name", json::quote(group.name))
+                    .add("colour", json::quote(colour))
+                    .add("devices", devices.array())
+                    .object());
+  }
+  return hand_over(json::List()
+                       .add("width", std::uint64_t(beam_picture_width))
+                       .add("height", std::uint64_t(beam_picture_height))
+                       .add("dots_per_pixel", std::uint64_t(beam_dots_per_pixel))
+                       .add("groups", groups.array())
+                       .object());
+}
 
 // --- Keys ---
 

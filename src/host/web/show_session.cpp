@@ -32,7 +32,10 @@ ShowSession::ShowSession(RunInput input, std::uint64_t live_from)
     : input_(std::move(input)),
       live_from_(live_from),
       replay_(input_, &host_, live_from, true,
-              [this](std::uint64_t, Machine& pc, const ReplayingHost&) { playing_.follow(read_player_data(pc)); }),
+              [this](std::uint64_t, Machine& pc, const ReplayingHost&) {
+                playing_.follow(read_player_data(pc));
+                beam_.update(pc);
+              }),
       pc_(std::make_unique<Machine>(machine_config(), replay_)) {
   // A replay is silent; the sound starts where the run is the page's.
   if (live_from == 0) pc_->audio.enable(true);
@@ -69,6 +72,16 @@ const MachineSnapshot& ShowSession::inspect() {
   take_snapshot(*pc_, std::uint64_t(std::max<std::int64_t>(frame(), 0)), playing_, waves_seen_, *snapshot_);
   snapshot_->scene_starts = replay_.scenes().scene_starts();
   return *snapshot_;
+}
+
+// Between retraces too: the waits that ended since are ended in the frames kept.
+const std::vector<BeamFrame>& ShowSession::look_at_beam() {
+  beam_frames_.clear();
+  if (!beam_.live()) return beam_frames_;
+  beam_.update(*pc_);
+  beam_frames_.assign(beam_.kept().begin(), beam_.kept().end());
+  beam_frames_.push_back(beam_.current(*pc_));
+  return beam_frames_;
 }
 
 ShowSession::End ShowSession::run_program() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/inspection/beam_watch.hpp"
 #include "host/inspection/machine_snapshot.hpp"
 #include "host/runs/replaying_host.hpp"
 #include "host/runs/run_input.hpp"
@@ -59,6 +60,13 @@ class ShowSession {
   const MachineSnapshot& inspect();
   const MachineSnapshot& snapshot() const { return *snapshot_; }
 
+  // The beam while the inspector's panel watches it: the machine records it from
+  // the next retrace on. A look at its frames now, the oldest first and last the
+  // one the beam is in, as far as it has come; and those of that look again.
+  void watch_beam(bool watched) { beam_.set_live(watched); }
+  const std::vector<BeamFrame>& look_at_beam();
+  const std::vector<BeamFrame>& beam_frames() const { return beam_frames_; }
+
  private:
   // The one function the build lets catch, by its mangled name (so never inlined):
   // the program's ends are exceptions, and catching costs speed wherever allowed.
@@ -75,6 +83,8 @@ class ShowSession {
   PlayingRow playing_;
   std::array<WaveStrip, 31> waves_seen_{};
   std::unique_ptr<MachineSnapshot> snapshot_ = std::make_unique<MachineSnapshot>();
+  BeamWatch beam_;
+  std::vector<BeamFrame> beam_frames_;
 };
 
 }  // namespace dravel

@@ -69,6 +69,7 @@ async function start() {
     show: byId('inspector-show'),
     display: byId('inspector-display'),
     sound: byId('inspector-sound'),
+    beam: byId('inspector-beam'),
   });
 
   new PlayerPanel(audio, {

@@ -1,15 +1,16 @@
 // The inspector in the page, beside the PC's screen: the show's state (frame and
 // virtual time, how time goes, scene, NoteCounter and what the scene waits for)
 // with the time controls (pause, one frame, slow motion, and a scrubber over the
-// whole run with the scene starts marked), then the display and the sound. F1 or
-// its button opens and closes it. It draws snapshots of the machine, decoded by
+// whole run with the scene starts marked), then the display, the sound and the
+// beam. F1 or its button opens and closes it. It draws snapshots of the machine, decoded by
 // the C++ side (ShowRun.inspect), ten a second while the show runs and each new
 // frame while it is paused or stepped; closed, it costs nothing.
 
+import { BeamPanel } from './beam_panel.mjs';
 import { DisplayPanel } from './display_panel.mjs';
 import { element, setText } from './inspector_parts.mjs';
 import { SoundPanel } from './sound_panel.mjs';
-import { Stop } from './show_run.mjs';
+import { ShowRun, Stop } from './show_run.mjs';
 
 const refreshMs = 100;
 const framesPerSecond = 70.086;
@@ -46,6 +47,8 @@ export class Inspector {
     this.buildShowPanel(elements.show);
     this.display = new DisplayPanel(elements.display);
     this.sound = new SoundPanel(elements.sound);
+    this.beam = new BeamPanel(elements.beam, ShowRun.beamLegend(show.dravel), () => this.show.stepFrame());
+    this.beam.onToggle(() => this.refresh());
 
     elements.button.addEventListener('click', () => this.toggle());
     document.addEventListener('keydown', (event) => {
@@ -63,6 +66,7 @@ export class Inspector {
     window.dispatchEvent(new Event('resize')); // the screen's room changed
     this.shownFrame = -1;
     if (this.open) this.refresh();
+    else this.show.run?.watchBeam(false);
     if (this.open && !this.looking) {
       this.looking = true;
       requestAnimationFrame((time) => this.onAnimationFrame(time));
@@ -149,6 +153,8 @@ export class Inspector {
     this.drawState(snapshot, this.shownFrame);
     this.display.draw(snapshot, run);
     this.sound.draw(snapshot, run);
+    run.watchBeam(this.beam.watching);
+    this.beam.draw(run, this.show.paused);
     this.updateTimeControls();
   }
 

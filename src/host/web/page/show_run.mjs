@@ -129,6 +129,20 @@ export class ShowRun {
     return new Uint8ClampedArray(this.dravel.HEAPU8.buffer, pointer, memoryImageWidth * rows * 4);
   }
   dac() { return new Uint8Array(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_dac(), dacBytes); }
+
+  // The beam (beam_frame.hpp), while the inspector's panel watches it: the frames
+  // there are now ({frame, complete, finished, title, counts}), one of them as its
+  // data's JSON text (the bytes --beam writes), and its picture as RGBA with the
+  // legend's groups whose bits are set (a view valid until the next call in).
+  watchBeam(watched) { this.dravel._dravel_show_watch_beam(watched ? 1 : 0); }
+  beamFrames() { return JSON.parse(this.dravel.UTF8ToString(this.dravel._dravel_show_beam_frames())); }
+  beamText(frame) { return this.dravel.UTF8ToString(this.dravel._dravel_show_beam(frame)); }
+  beamPicture(frame, legend, { groups, interrupts, waits }) {
+    const pointer = this.dravel._dravel_show_beam_picture(frame, groups, interrupts ? 1 : 0, waits ? 1 : 0);
+    return new Uint8ClampedArray(this.dravel.HEAPU8.buffer, pointer, legend.width * legend.height * 4);
+  }
+  // The picture's size and the device groups (colour, the devices of the data).
+  static beamLegend(dravel) { return JSON.parse(dravel.UTF8ToString(dravel._dravel_beam_legend())); }
   // Channel c's lowest bytes at c * 512, its highest at c * 512 + 256.
   waves() { return new Uint8Array(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_waves(), 4 * 2 * waveColumns); }
 }

@@ -16,6 +16,7 @@
 
 #include "host/inspection/inspector_feed.hpp"
 #include "host/runs/time_control.hpp"
+#include "host/window/inspector/beam_panel.hpp"
 #include "host/window/inspector/display_density.hpp"
 #include "host/window/inspector/display_panel.hpp"
 #include "host/window/inspector/show_panel.hpp"
@@ -116,10 +117,12 @@ Inspector::Inspector(SDL_Window* window, SDL_Renderer* renderer, InspectorFeed& 
   density_scale_ = scale_for_density(display_dots_per_inch(window_, pixels_per_unit()));
   text_scale_ = density_scale_;
   display_ = std::make_unique<DisplayPanel>(renderer_);
+  beam_ = std::make_unique<BeamPanel>(renderer_);
 }
 
 Inspector::~Inspector() {
   display_.reset();
+  beam_.reset();
   if (column_) SDL_DestroyTexture(column_);
   ImGui_ImplSDLRenderer_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -352,6 +355,13 @@ void Inspector::draw(float width, float height) {
     }
     if (ImGui::BeginTabItem("Sound")) {
       draw_sound_panel(*snapshot, text_scale_);
+      ImGui::EndTabItem();
+    }
+    // The machine records the beam only while its tab is shown.
+    const bool beam_shown = ImGui::BeginTabItem("Beam");
+    feed_.set_beam_wanted(beam_shown);
+    if (beam_shown) {
+      beam_->draw(*snapshot, time_, text_scale_);
       ImGui::EndTabItem();
     }
     ImGui::EndTabBar();

@@ -13,11 +13,12 @@ struct SDL_Texture;
 
 namespace dravel {
 
+class BeamPanel;
 class DisplayPanel;
 
 // The inspector in the window, drawn with Dear ImGui through SDL's renderer: a
 // column beside the picture with the show's state and the time controls, and tabs
-// for the display and the sound. F1 opens and closes it. The window widens by the
+// for the display, the sound and the beam. F1 opens and closes it. The window widens by the
 // column and grows to its height, so that the picture keeps its size; where the
 // display has no room for that, the window stays on it and the picture shrinks.
 // The text follows the display's density; Ctrl+plus and Ctrl+minus make it larger
@@ -64,6 +65,7 @@ class Inspector final : public WindowInspector {
   InspectorFeed& feed_;
   TimeControl& time_;
   std::unique_ptr<DisplayPanel> display_;
+  std::unique_ptr<BeamPanel> beam_;
   bool open_ = false;
   bool over_column_ = false;
   int frames_to_settle_ = 0;  // ImGui answers input over a frame or two
