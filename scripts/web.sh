@@ -12,19 +12,23 @@
 #                           the native program is build/dravel, as scripts/show.sh
 #                           builds it, where it is; BASELINE_PAGE=DIR, another build's
 #                           page folder, is timed by turns with it)
-# Installs what is missing (Debian packages, and the test's npm packages as locked in
-# tests/web); without root or sudo it says what to install and stops. The data files,
-# the screen font and the icon come from a native build in build-web/native; the
-# console font is taken from Debian's console-setup-linux package, unpacked, not
-# installed. The test leaves its screenshots in build-web/screenshots/BROWSER/. JOBS sets
-# the parallel jobs.
+#   scripts/web.sh lighthouse  builds it and audits it with Lighthouse in headless
+#                           Chromium, as a phone and as a laptop: the four scores and
+#                           the layout shift (which fails it from 0.1), the reports in
+#                           build-web/lighthouse/
+# Installs what is missing (Debian packages, and the npm packages as locked in
+# tests/web and tests/web/lighthouse); without root or sudo it says what to install
+# and stops. The data files, the screen font and the icon come from a native build in
+# build-web/native; the console font is taken from Debian's console-setup-linux
+# package, unpacked, not installed. The test leaves its screenshots in
+# build-web/screenshots/BROWSER/. JOBS sets the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 action=${1:-build}
 case $action in
-  build | serve | test | speed) ;;
+  build | serve | test | speed | lighthouse) ;;
   *)
-    echo "usage: scripts/web.sh [build|serve|test|speed]" >&2
+    echo "usage: scripts/web.sh [build|serve|test|speed|lighthouse]" >&2
     exit 2
     ;;
 esac
@@ -68,6 +72,13 @@ case $action in
   serve)
     build_page
     exec node src/host/web/serve.mjs "$out/page" "${PORT:-8080}"
+    ;;
+  lighthouse)
+    build_page
+    install_missing chromium || exit 77
+    command -v npm >/dev/null || install_missing npm || exit 1
+    (cd tests/web/lighthouse && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    exec node tests/web/lighthouse/page_lighthouse.mjs "$out/page" "$out/lighthouse"
     ;;
   test | speed)
     build_page

@@ -15,7 +15,8 @@
 // program's first stop after it comes.
 //
 // The page draws at the display's rate while the run goes on, and nothing while it
-// waits (paused, for a key, or ended) but the text screen's blinking cursor.
+// waits (paused, for a key, or ended) but the text screen's cursor, for the few
+// seconds it blinks.
 
 import { sampleRate } from './page_audio.mjs';
 import { keyFor, keyStroke } from './pc_keyboard.mjs';
@@ -28,7 +29,6 @@ const leadSamples = 0.08 * sampleRate; // how far the show runs ahead of the car
 const fastSliceMs = 12; // work between looks at the page's events
 const fastFramesPerStop = 8; // a fast run's frames between two stops, where the page takes the sound
 const fastShownFrameMs = 100; // a fast run shows ten frames a second, so drawing costs it little
-const blinkMs = (8 / framesPerSecond) * 1000; // the text cursor's phases
 const soundWaitMs = 1500; // how long a sound card may take to start before the page says it has none
 
 // What the link's words quote of it, cut short: a link can be of any length.
@@ -69,7 +69,7 @@ export class ShowPage {
     this.lastStep = Promise.resolve(); // the step under way, or the last
     this.fastQueued = false;
     this.drawQueued = false;
-    this.blinkTimer = null;
+    this.onDrawn = null; // called with the time at each draw
     this.fastTimer = new MessageChannel();
     this.fastTimer.port1.onmessage = () => this.runFast();
     elements.unpaced.checked = this.fast;
@@ -235,7 +235,7 @@ export class ShowPage {
   gesture() {
     this.audio.open().catch(() => {}); // what fails is told below
     this.soundWait ??= setTimeout(() => {
-      if (!this.audio.running && !this.soundProblem) this.setSoundProblem('No sound device; the show goes on silently.');
+      if (!this.audio.ready && !this.soundProblem) this.setSoundProblem('No sound device; the show goes on silently.');
     }, soundWaitMs);
     if (this.card || this.openingCard) return;
     this.openingCard = true;
@@ -332,7 +332,7 @@ export class ShowPage {
 
   // What paces the run: the card while it plays, else the host's clock (slow
   // motion is always the clock's).
-  get pace() { return this.slowdown === 1 && this.card?.playing ? this.card : this.clock; }
+  get pace() { return this.slowdown === 1 && this.card?.playsNow() ? this.card : this.clock; }
 
   async runPaced() {
     if (this.ticking) return;
@@ -444,22 +444,20 @@ export class ShowPage {
     this.scheduleDraw(); // the frame's number, at least
   }
 
-  // The text screen on the monitor, its cursor blinking until the picture is back.
+  // The text screen on the monitor.
   showText() {
     this.view.showPicture(false);
     this.drawText();
     this.elements.textMirror.textContent = this.run.text();
-    this.blinkTimer ??= setInterval(() => this.drawText(), blinkMs / 2);
   }
 
   drawText() {
-    if (this.run) this.textScreen.draw(this.run.textCells(), this.run.cursor, performance.now() / 1000);
+    if (this.run) this.textScreen.draw(this.run.textCells(), this.run.cursor);
   }
 
   showFrame() {
     if (!this.frameFresh) return;
-    clearInterval(this.blinkTimer);
-    this.blinkTimer = null;
+    this.textScreen.stopBlinking();
     this.frameFresh = false;
     this.view.showPicture(true);
     this.view.drawFrame(this.run.frame());
@@ -520,6 +518,7 @@ export class ShowPage {
     }
     const frame = `Frame ${this.shownFrame} (${(this.shownFrame / framesPerSecond).toFixed(1)} s)`;
     if (this.elements.frame.textContent !== frame) this.elements.frame.textContent = frame;
+    this.onDrawn?.(performance.now());
     this.advance();
     if (this.running) this.scheduleDraw();
   }
