@@ -847,15 +847,15 @@ test('installable and offline: the second visit plays without the network, an up
 
     // The update: another title, and the service worker's version and the page's
     // hash as a new build writes them (their compressed copies, older now, are left
-    // alone by the server). With the old hash the new worker could rightly keep the
-    // old page, were it still in the browser's cache.
+    // alone by the server). With the old hash the worker would rightly keep an old
+    // page the browser's cache still held, as it did now and then.
     const updated = join(work, 'updated');
     cpSync(pageDirectory, updated, { recursive: true });
     const edit = (file, from, to) => writeFileSync(join(updated, file), readFileSync(join(updated, file), 'utf8').replace(from, to));
     edit('index.html', '<title>Dravel</title>', '<title>Dravel, updated</title>');
-    edit('service_worker.js', /const version = '[^']*'/, "const version = 'updated'");
     const pageHash = createHash('sha256').update(readFileSync(join(updated, 'index.html'))).digest('hex');
-    edit('service_worker.js', /'index\.html': '[0-9a-f]*'/, `'index.html': '${pageHash}'`);
+    edit('service_worker.js', /const version = '[^']*'/, "const version = 'updated'");
+    edit('service_worker.js', /'index\.html': '[0-9a-f]+'/, `'index.html': '${pageHash}'`);
     const updating = await serve(updated, port);
     const next = await openPage(t, '', { at });
     check('an updated page shows at the next visit', (await next.page.title()) === 'Dravel, updated');
