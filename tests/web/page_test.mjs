@@ -519,26 +519,32 @@ test('a link that names no moment is told, and the show runs from the dialogue',
   noErrors();
 });
 
-test('the inspector in each scene, at both sizes, does not scroll the page sideways', async (t) => {
-  for (const [scene, frame] of sceneFrames) {
-    // For a person to look at, too.
-    for (const [size, viewport] of [['laptop-1280x900', desktop], ['phone-390x844', phone]]) {
-      await t.test(`${scene}, ${size}`, async (t) => {
-        const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`, { viewport });
-        await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
-        await page.$eval('#inspector-button', (button) => button.click());
-        await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
-        // As seen: on the desktop the inspector beside the screen, on the phone
-        // scrolled to, under the screen.
-        if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
-        await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
-        check('the page does not scroll sideways',
-          await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-        noErrors();
-      });
+test("the inspector in each scene, at both sizes, does not scroll the page sideways; the frames are the native ones",
+  async (t) => {
+    const snaps = Object.fromEntries(sceneFrames.map(([, frame]) => [frame, join(work, `scene-${frame}.png`)]));
+    execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
+      ...sceneFrames.flatMap(([, frame]) => ['--snap', `${frame}:${snaps[frame]}`])], { stdio: 'pipe' });
+    for (const [scene, frame] of sceneFrames) {
+      // For a person to look at, too.
+      for (const [size, viewport] of [['laptop-1280x900', desktop], ['phone-390x844', phone]]) {
+        await t.test(`${scene}, ${size}`, async (t) => {
+          const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`, { viewport });
+          await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
+          const difference = await pictureDifference(page, snaps[frame]);
+          check(`frame ${frame} is the native snapshot`, difference === '', difference);
+          await page.$eval('#inspector-button', (button) => button.click());
+          await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+          // As seen: on the desktop the inspector beside the screen, on the phone
+          // scrolled to, under the screen.
+          if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
+          await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
+          check('the page does not scroll sideways',
+            await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+          noErrors();
+        });
+      }
     }
-  }
-});
+  });
 
 test('the whole show runs unpaced to its end', async (t) => {
   const { page, noErrors } = await openPage(t, '?unpaced');
@@ -815,9 +821,11 @@ test('installable and offline: the second visit plays without the network, an up
       const { installabilityErrors } = await (await first.page.createCDPSession()).send('Page.getInstallabilityErrors');
       check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
     }
-    const files = Object.keys(JSON.parse(/const files = (\{.*\});/.exec(readFileSync(join(pageDirectory,
+    // All but the program's build for the other kind of browser (its module and its WebAssembly).
+    const files = Object.keys(JSON.parse(/const allFiles = (\{.*\});/.exec(readFileSync(join(pageDirectory,
       'service_worker.js'), 'utf8'))[1].replaceAll("'", '"')));
-    check("the service worker keeps the page's files", (await kept(first.page)) === files.length + 1);
+    const keeps = await kept(first.page);
+    check("the service worker keeps the page's files", keeps === files.length - 2 + 1, `${keeps} of ${files.length}`);
     const downloads = new Map();
     for (const { path, status } of served) if (status === 200) downloads.set(path, (downloads.get(path) ?? 0) + 1);
     const again = [...downloads].filter(([, count]) => count > 1);
@@ -906,9 +914,9 @@ test('the whole picture and the keys lie in the first view on laptops and phones
     }
   });
 
-test("links to each scene's first frame hold it, equal to --snap, and stay; a mark clicked while paused lands there",
-  async (t) => {
-    const starts = [0, 2026, 9808, 10785, 10786];
+test("links to each scene's first frame (and the title's 300th) hold it, equal to --snap, and stay; a mark clicked " +
+  'while paused lands there', async (t) => {
+    const starts = [0, 300, 2026, 9808, 10785, 10786];
     const snaps = Object.fromEntries(starts.map((frame) => [frame, join(work, `start-${frame}.png`)]));
     execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
       ...starts.flatMap((frame) => ['--snap', `${frame}:${snaps[frame]}`])], { stdio: 'pipe' });

@@ -123,8 +123,7 @@ export class Inspector {
 
   seek(frame) {
     const last = this.survey ? this.survey.frames - 1 : Infinity;
-    this.show.seek(Math.min(frame, Math.max(1, last)));
-    this.refresh();
+    this.show.seek(Math.min(frame, Math.max(1, last))).then(() => this.refresh());
   }
 
   // At each of the show's draws while it is open.
