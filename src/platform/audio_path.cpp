@@ -36,6 +36,13 @@ constexpr std::array<double, cycle> period_scale = [] {
   return scale;
 }();
 
+// The periods of a cycle that have ended `into_cycle` ticks after it began (less
+// than a cycle's length).
+std::uint32_t periods_ended_in_cycle(Ticks into_cycle) {
+  const Ticks* const boundary = cycle_boundary.data();
+  return std::uint32_t(std::upper_bound(boundary + 1, boundary + cycle, into_cycle) - (boundary + 1));
+}
+
 // The low-pass's output as PCM, in whole runs of a fixed length, which the compiler
 // turns into vector instructions: up to run - 1 levels and samples past `count` are
 // written too.
@@ -54,8 +61,8 @@ void AudioPath::reset() {
   next_change_ = changes_.data();
   earliest_scheduled_ = never;
   started_ = false;
-  origin_ = 0;
-  rendered_ = 0;
+  cycle_start_ = 0;
+  next_in_cycle_ = 0;
   rendered_sum_ = 0;
   filtered_ = 0;
 }
@@ -85,7 +92,8 @@ void AudioPath::record_with_more_room(Ticks at, std::int32_t step) {
 // The host clock starts with the first report or pull.
 void AudioPath::start(Ticks t) {
   started_ = true;
-  origin_ = period_start_ = t;
+  cycle_start_ = period_start_ = t;
+  next_in_cycle_ = 0;
   direct_ = earliest_scheduled_ == never;
 }
 
@@ -136,48 +144,35 @@ void AudioPath::refresh_earliest() {
   direct_ = started_ && earliest_scheduled_ == never;
 }
 
-std::uint64_t AudioPath::periods_ended_by(Ticks t) const {
-  if (t < origin_) return 0;
-  const Ticks elapsed = t - origin_;
-  const Ticks* const boundary = cycle_boundary.data();
-  const Ticks into_cycle = elapsed % cycle_ticks;
-  return elapsed / cycle_ticks * cycle +
-         std::uint64_t(std::upper_bound(boundary + 1, boundary + cycle, into_cycle) - (boundary + 1));
-}
-
 void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
   if (!enabled_) return;
   if (!started_) start(t);
   if (earliest_scheduled_ <= t) apply_scheduled(t);
-  const std::uint64_t ended = periods_ended_by(t);
-  if (ended <= rendered_) return;
-
-  const auto count = std::size_t(ended - rendered_);
-  const std::size_t first = out.size();
-  out.resize(first + count + run - 1);  // room for to_pcm's last run
-  std::int16_t* pcm = out.data() + first;
+  if (t < period_start_) return;
   if (next_change_ == changes_.data() + changes_.size()) make_room();
   *next_change_ = {never, 0};  // ends the scan for changes
 
-  // A cycle's periods at a time (the part of it that is due): each host sample is
-  // the mean of the sum over its period (a box filter): the sum at its start over
-  // the whole period, corrected by each change within it; then the low-pass, kept
-  // as float levels, which are turned into PCM together. Locals, so the loop keeps
-  // them in registers.
+  // A cycle's periods at a time (the part of it that has ended by t): each host
+  // sample is the mean of the sum over its period (a box filter): the sum at its
+  // start over the whole period, corrected by each change within it; then the
+  // low-pass, kept as float levels, which are turned into PCM together and added
+  // to `out`. The cycles are followed from the one that holds the next period, so
+  // nothing is divided. Locals, so the loop keeps them in registers.
   Change* change = changes_.data();
   Ticks next_at = change->at;
   std::int64_t sum = rendered_sum_;
   Ticks period_start = period_start_;
+  Ticks cycle_start = cycle_start_;
+  std::uint32_t first = next_in_cycle_;
   float filtered = filtered_;
   const float coefficient = low_pass_coefficient;
   std::array<float, cycle + run - 1> level{};
-  for (std::uint64_t k = rendered_; k < ended;) {
-    const std::uint64_t cycle_number = k / cycle;
-    const Ticks cycle_start = origin_ + cycle_number * cycle_ticks;
-    const auto begin = std::size_t(k - cycle_number * cycle);
-    const auto end = std::size_t(std::min<std::uint64_t>(cycle, ended - cycle_number * cycle));
+  std::array<std::int16_t, cycle + run - 1> pcm;
+  for (;;) {
+    const Ticks into_cycle = t - cycle_start;
+    const std::uint32_t end = into_cycle >= cycle_ticks ? cycle : periods_ended_in_cycle(into_cycle);
     float* out_level = level.data();
-    for (std::size_t j = begin; j < end; ++j) {
+    for (std::uint32_t j = first; j < end; ++j) {
       const Ticks period_end = cycle_start + cycle_boundary[j + 1];
       std::int64_t area = sum * std::int64_t(period_end - period_start);
       for (; next_at < period_end; next_at = (++change)->at) {
@@ -189,12 +184,19 @@ void AudioPath::render_until(Ticks t, std::vector<std::int16_t>& out) {
       filtered += coefficient * (mean - filtered);
       *out_level++ = filtered;
     }
-    to_pcm(level.data(), end - begin, pcm);
-    pcm += end - begin;
-    k += end - begin;
+    if (end > first) {
+      to_pcm(level.data(), end - first, pcm.data());
+      out.insert(out.end(), pcm.data(), pcm.data() + (end - first));
+    }
+    if (end < cycle) {
+      first = end;
+      break;
+    }
+    cycle_start += cycle_ticks;
+    first = 0;
   }
-  out.resize(first + count);
-  rendered_ = ended;
+  cycle_start_ = cycle_start;
+  next_in_cycle_ = first;
   period_start_ = period_start;
   rendered_sum_ = std::int32_t(sum);
   filtered_ = filtered;

@@ -89,7 +89,6 @@ class AudioPath {
   void start(Ticks t);
   void apply_scheduled(Ticks now);
   void refresh_earliest();
-  std::uint64_t periods_ended_by(Ticks t) const;
 
   bool enabled_ = false;
   bool direct_ = false;  // on, started and nothing scheduled: set_level only records
@@ -100,11 +99,12 @@ class AudioPath {
   Ticks earliest_scheduled_ = never;
 
   // Host sample k begins floor(k * ticks_per_second / rate_hz) ticks after the
-  // start (origin_): counted, so nothing drifts.
+  // start: counted in cycles of `rate_hz / gcd(ticks_per_second % rate_hz, rate_hz)`
+  // periods, each cycle the same whole number of ticks long, so nothing drifts.
   bool started_ = false;
-  Ticks origin_ = 0;
-  std::uint64_t rendered_ = 0;     // host samples rendered since the start
-  std::int32_t rendered_sum_ = 0;  // the sum at period_start_
+  Ticks cycle_start_ = 0;            // where the cycle of the next period begins
+  std::uint32_t next_in_cycle_ = 0;  // the next period's place in its cycle
+  std::int32_t rendered_sum_ = 0;    // the sum at period_start_
 
   float filtered_ = 0;  // the low-pass's state
 };

@@ -415,7 +415,7 @@ std::uint8_t Machine::watched_wait(std::uint16_t port, std::uint8_t mask, std::u
 std::uint32_t Machine::skip_reads(Ticks stable_until, std::uint32_t most) {
   const Ticks until = std::min(stable_until, attention_at_);
   if (!shortcuts_ || until <= now_ || until == never) return 0;
-  const auto skipped = std::uint32_t(std::min<Ticks>((until - now_ - 1) / port_access_ticks, most));
+  const auto skipped = std::uint32_t(std::min<Ticks>(whole_units(until - now_ - 1, port_access_ticks), most));
   now_ += Ticks{skipped} * port_access_ticks;
   return skipped;
 }
@@ -444,8 +444,9 @@ std::uint8_t Machine::wait_for_status(std::uint8_t mask, std::uint8_t want) {
   constexpr std::uint16_t port = Vga::input_status_1_port;
   // The read as in8 makes it, the VGA answering it directly.
   const auto answer = [this, mask](Ticks& stable_until) {
-    const std::uint8_t status = Vga::read_status(now_).status;
-    stable_until = Vga::status_bits_stable_until(mask, now_);
+    const Vga::StatusRead read = vga.read_status(mask, now_);
+    const std::uint8_t status = read.status;
+    stable_until = read.bits_stable_until;
     if (tracing_ || beam_recording()) record(port, status, false);
     return status;
   };
@@ -537,7 +538,8 @@ std::uint32_t Machine::copy_to_display_window_quietly(FarPointer to, FarPointer 
   // every source word outside it, below 1 MiB.
   const std::uint32_t source_room =
       source < display_window_start ? display_window_start - source : ConventionalMemory::size - source;
-  const std::uint32_t quiet = std::uint32_t(std::min<Ticks>((attention_at_ - now_ - 1) / display_access_ticks, words));
+  const std::uint32_t quiet =
+      std::uint32_t(std::min<Ticks>(whole_units(attention_at_ - now_ - 1, display_access_ticks), words));
   const std::uint32_t n = std::min({quiet, (0x10000u - to.offset) / 2, (0x10000u - from.offset) / 2,
                                     (display_window_start + 0x10000 - target) / 2, source_room / 2});
   if (n == 0) return 0;

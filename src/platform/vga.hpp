@@ -56,28 +56,21 @@ class Vga {
   void write_port(std::uint16_t port, std::uint8_t value, Ticks now);
   // Until when a read of `port` keeps giving what it gives at `now` (now: no promise).
   Ticks stable_until(std::uint16_t port, Ticks now) const;
-  // A read of input status 1: what it gives and until when that holds.
+  // A read of input status 1 by a wait on the bits in `mask`: what it gives and
+  // until when those bits keep their value, from one look at the beam.
   struct StatusRead {
     std::uint8_t status;
-    Ticks stable_until;
+    Ticks bits_stable_until;
   };
-  // Input status 1 read at `now`, from one look at the beam.
-  static StatusRead read_status(Ticks now) {
+  StatusRead read_status(std::uint8_t mask, Ticks now) const {
     const Beam beam = beam_at(now);
-    return {status_at(beam), next_edge(beam)};
+    return {status_at(beam), bits_stable_until(mask, beam)};
   }
   // Until when the bits of input status 1 in `mask` keep the value they have at
   // `now`: the next edge while display enable is among them, else the retrace's next
   // start or end while its bit is, else never. A wait on those bits alone may skip
   // to there.
-  static Ticks status_bits_stable_until(std::uint8_t mask, Ticks now) {
-    const Beam beam = beam_at(now);
-    if ((mask & status_display_disabled) != 0) return next_edge(beam);
-    if ((mask & status_vertical_retrace) == 0) return never;
-    if (beam.line < retrace_start_line) return beam.frame_start + retrace_start_line * ticks_per_line;
-    if (beam.line < retrace_end_line) return beam.frame_start + retrace_end_line * ticks_per_line;
-    return beam.frame_start + ticks_per_frame + retrace_start_line * ticks_per_line;
-  }
+  Ticks status_bits_stable_until(std::uint8_t mask, Ticks now) const { return bits_stable_until(mask, beam_at(now)); }
 
   std::uint8_t read_window(std::uint16_t offset) const {
     if (mode_ == 0x03) return 0xFF;  // text mode decodes B800, not A000
@@ -172,14 +165,35 @@ class Vga {
     return bytes * 0x01010101u;  // each byte fills its cell's four
   }
   // Where the beam is at an instant: the start of its frame, the scan line, and how
-  // far into the line.
+  // far into the line. The PC's time runs on, so the frame is followed on from the
+  // one the beam was last found in, as the CRTC counts its frames: one comparison
+  // where a 64-bit division would be (WebAssembly divides in full, having no
+  // multiply-high); an instant before that frame or past the next is found by
+  // division. Within a frame a line's number fits 32-bit arithmetic: a line is
+  // 2^5 times an odd number of ticks.
   struct Beam {
     Ticks frame_start, line, in_line;
   };
-  static Beam beam_at(Ticks t) {
-    const Ticks in_frame = t % ticks_per_frame;
-    const Ticks line = in_frame / ticks_per_line;
-    return {t - in_frame, line, in_frame - line * ticks_per_line};
+  static constexpr int line_shift = std::countr_zero(ticks_per_line);
+  static_assert((ticks_per_frame >> line_shift) <= 0xFFFF'FFFF, "a frame's ticks over 2^5 fit 32 bits");
+  Beam beam_at(Ticks t) const {
+    Ticks in_frame = t - beam_frame_start_;
+    if (in_frame >= 2 * ticks_per_frame) {  // before the frame too, by the unsigned wrap
+      beam_frame_start_ = t - t % ticks_per_frame;
+      in_frame = t - beam_frame_start_;
+    } else if (in_frame >= ticks_per_frame) {
+      beam_frame_start_ += ticks_per_frame;
+      in_frame -= ticks_per_frame;
+    }
+    const Ticks line = std::uint32_t(in_frame >> line_shift) / std::uint32_t(ticks_per_line >> line_shift);
+    return {beam_frame_start_, line, in_frame - line * ticks_per_line};
+  }
+  static Ticks bits_stable_until(std::uint8_t mask, Beam beam) {
+    if ((mask & status_display_disabled) != 0) return next_edge(beam);
+    if ((mask & status_vertical_retrace) == 0) return never;
+    if (beam.line < retrace_start_line) return beam.frame_start + retrace_start_line * ticks_per_line;
+    if (beam.line < retrace_end_line) return beam.frame_start + retrace_end_line * ticks_per_line;
+    return beam.frame_start + ticks_per_frame + retrace_start_line * ticks_per_line;
   }
   static std::uint8_t status_at(Beam beam) {
     std::uint8_t status = 0;
@@ -222,6 +236,7 @@ class Vga {
   std::uint8_t dac_component_ = 0;  // 0 red, 1 green, 2 blue: the next byte's place
   DacEntry dac_pending_{};
   std::uint16_t latched_start_ = 0;
+  mutable Ticks beam_frame_start_ = 0;  // the frame the beam was last found in
 };
 
 }  // namespace dravel

@@ -23,6 +23,14 @@ inline constexpr Ticks ticks_per_frame = ticks_per_line * lines_per_frame;
 
 inline constexpr Ticks ticks_per_microsecond = ticks_per_second / 1'000'000;
 
+// How many whole `unit`s (of 32 bits) fit in `span`: a 32-bit division where the
+// span fits 32 bits too, as the time to the machine's next event mostly does. A
+// 64-bit division by a constant is a multiply natively, but WebAssembly, having
+// no multiply-high, makes it in full.
+constexpr Ticks whole_units(Ticks span, std::uint32_t unit) {
+  return span <= 0xFFFF'FFFF ? std::uint32_t(span) / unit : span / unit;
+}
+
 // What one access costs the CPU. Work on the program's own data costs nothing.
 inline constexpr Ticks port_access_ticks = ticks_per_microsecond;         // an ISA I/O cycle
 inline constexpr Ticks display_access_ticks = ticks_per_microsecond / 2;  // VGA memory on the ISA bus

@@ -8,6 +8,7 @@
 // SCREENSHOT_DIR.
 
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -36,6 +37,16 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 // machine reaches (a render on the page's thread took over a second).
 const longTaskLimitMs = 50;
 const longTaskFailureMs = 250;
+// Lighthouse's layout shift at a page's load is bad from 0.1; the page's is 0, and
+// one tenth of that bar is the most the check lets pass.
+const shiftLimit = 0.01;
+// A page whose sound has not started says so "within a second or two" of the first
+// key.
+const noSoundSaidMs = 2500;
+// How long the text cursor blinks after the text screen last changed.
+const blinkForMs = 5000;
+// How long a browser goes on working after a page has loaded.
+const loadAftermathMs = 10_000;
 
 // A check of a case: its name, and on failure what was found instead.
 function check(name, passed, detail = '') {
@@ -61,8 +72,8 @@ function firstDifference(a, b) {
   return a.length === b.length ? -1 : length;
 }
 
-// The CPU time (s) of a process and all its descendants, from /proc.
-function cpuSeconds(root) {
+// The CPU time (s) of a process and each of its descendants, from /proc, by process.
+function cpuTimes(root) {
   const parents = new Map();
   const times = new Map();
   for (const name of readdirSync('/proc')) {
@@ -77,16 +88,25 @@ function cpuSeconds(root) {
     }
   }
   const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString());
-  let total = 0;
+  const tree = new Map();
   for (const [pid, ticks] of times) {
     for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
       if (p === root) {
-        total += ticks;
+        tree.set(pid, ticks / ticksPerSecond);
         break;
       }
     }
   }
-  return total / ticksPerSecond;
+  return tree;
+}
+
+// The CPU time (s) the process `root` and its descendants took since `before` (its
+// cpuTimes then), counting the processes there now: the time of one that ended
+// meanwhile is not told, and it must not count against the others.
+function cpuSecondsSince(root, before) {
+  let total = 0;
+  for (const [pid, seconds] of cpuTimes(root)) total += seconds - (before.get(pid) ?? 0);
+  return total;
 }
 
 // The share of a sampling profile's time spent in the page's own code: all but the
@@ -132,11 +152,31 @@ before(async () => {
   mkdirSync(screenshots, { recursive: true });
   server = await serve(pageDirectory, 0);
   origin = `http://127.0.0.1:${server.address().port}`;
-  const env = { ...process.env, PULSE_SERVER: await startSoundServer(join(work, 'pulse')) };
-  browser = await puppeteer.launch(chromium ? {
+  browser = await launchBrowser(await startSoundServer(join(work, 'pulse')), join(work, 'profile'));
+  native.snapFile = join(work, 'native.png');
+  native.wavFile = join(work, 'native.wav');
+  const wholeWavFile = join(work, 'whole.wav');
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame + 1),
+    '--snap', `${snapFrame}:${native.snapFile}`, '--wav', native.wavFile], { stdio: 'pipe' });
+  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
+  native.wholeSound = wavSamples(readFileSync(wholeWavFile));
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  soundServer?.kill();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// The browser under test, with the PulseAudio server at `soundAddress` for its sound
+// and its profile in the folder `profile`.
+function launchBrowser(soundAddress, profile) {
+  const env = { ...process.env, PULSE_SERVER: soundAddress };
+  return puppeteer.launch(chromium ? {
     executablePath: '/usr/bin/chromium',
     headless: false, // given below as the flag itself
-    userDataDir: join(work, 'profile'),
+    userDataDir: profile,
     env,
     args: [
       '--headless',
@@ -153,25 +193,11 @@ before(async () => {
     browser: 'firefox',
     executablePath: '/usr/bin/firefox-esr',
     headless: true,
-    userDataDir: join(work, 'profile'),
+    userDataDir: profile,
     env,
     extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 },
   });
-  native.snapFile = join(work, 'native.png');
-  native.wavFile = join(work, 'native.wav');
-  const wholeWavFile = join(work, 'whole.wav');
-  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--esc-at', String(snapFrame + 1),
-    '--snap', `${snapFrame}:${native.snapFile}`, '--wav', native.wavFile], { stdio: 'pipe' });
-  execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory, '--wav', wholeWavFile], { stdio: 'pipe' });
-  native.wholeSound = wavSamples(readFileSync(wholeWavFile));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-  soundServer?.kill();
-  rmSync(work, { recursive: true, force: true });
-});
+}
 
 // A PulseAudio server of the test's own with a null sink, for the browser's sound;
 // resolves with its address once it answers.
@@ -191,17 +217,19 @@ async function startSoundServer(folder) {
 }
 
 // A page with its console watched (every error is a failure: `noErrors`), the
-// page's long tasks and its AudioContexts counted from the start; closed when the
-// case `t` ends.
-async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
-  const page = await browser.newPage();
+// page's long tasks (`watchTasks`: where the browser does not tell them, by a
+// heartbeat timer, which costs the idle page its own), its draws and its
+// AudioContexts counted from the start; closed when the case `t` ends. `on`: the
+// browser, if not the one of every case.
+async function openPage(t, query, { viewport = desktop, at = origin, watchTasks = false, on = browser } = {}) {
+  const page = await on.newPage();
   t.after(() => page.close().catch(() => {}));
   const errors = [];
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
   await page.setViewport(viewport);
-  await page.evaluateOnNewDocument(() => {
+  await page.evaluateOnNewDocument((watchTasks) => {
     // The page's tasks over 50 ms; where the browser does not tell them, the gaps of
     // a heartbeat timer stand for them.
     window.longTasks = [];
@@ -209,7 +237,7 @@ async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
       new PerformanceObserver((list) => {
         for (const task of list.getEntries()) window.longTasks.push({ start: task.startTime, duration: task.duration });
       }).observe({ type: 'longtask', buffered: true });
-    } else {
+    } else if (watchTasks) {
       let last = performance.now();
       setInterval(() => {
         const now = performance.now();
@@ -217,6 +245,31 @@ async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
         last = now;
       }, 10);
     }
+    // What moved on the page, where the browser tells it (Chromium's layout shifts).
+    window.layoutShifts = [];
+    if (PerformanceObserver.supportedEntryTypes.includes('layout-shift')) {
+      new PerformanceObserver((list) => {
+        for (const shift of list.getEntries()) {
+          window.layoutShifts.push({ value: shift.value, moved: shift.sources.map((source) => source.node?.id ||
+            source.node?.className || source.node?.nodeName) });
+        }
+      }).observe({ type: 'layout-shift', buffered: true });
+    }
+    // The page's draws into its canvases, and its animation frames.
+    window.draws = 0;
+    for (const name of ['putImageData', 'drawImage']) {
+      const draw = CanvasRenderingContext2D.prototype[name];
+      CanvasRenderingContext2D.prototype[name] = function (...parts) {
+        window.draws++;
+        return draw.apply(this, parts);
+      };
+    }
+    window.animationFrames = 0;
+    const requestFrame = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => requestFrame((time) => {
+      window.animationFrames++;
+      callback(time);
+    });
     window.audioContexts = [];
     const PageContext = window.AudioContext;
     window.AudioContext = class extends PageContext {
@@ -225,7 +278,7 @@ async function openPage(t, query, { viewport = desktop, at = origin } = {}) {
         window.audioContexts.push(this);
       }
     };
-  });
+  }, watchTasks);
   await page.goto(`${at}/${query}`);
   await page.waitForFunction(() => !document.getElementById('show-status').textContent.startsWith('Loading'));
   const noErrors = () => check('the console shows no error', errors.length === 0, errors.join('; '));
@@ -466,26 +519,32 @@ test('a link that names no moment is told, and the show runs from the dialogue',
   noErrors();
 });
 
-test('the inspector in each scene, at both sizes, does not scroll the page sideways', async (t) => {
-  for (const [scene, frame] of sceneFrames) {
-    // For a person to look at, too.
-    for (const [size, viewport] of [['laptop-1280x900', desktop], ['phone-390x844', phone]]) {
-      await t.test(`${scene}, ${size}`, async (t) => {
-        const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`, { viewport });
-        await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
-        await page.$eval('#inspector-button', (button) => button.click());
-        await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
-        // As seen: on the desktop the inspector beside the screen, on the phone
-        // scrolled to, under the screen.
-        if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
-        await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
-        check('the page does not scroll sideways',
-          await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-        noErrors();
-      });
+test("the inspector in each scene, at both sizes, does not scroll the page sideways; the frames are the native ones",
+  async (t) => {
+    const snaps = Object.fromEntries(sceneFrames.map(([, frame]) => [frame, join(work, `scene-${frame}.png`)]));
+    execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
+      ...sceneFrames.flatMap(([, frame]) => ['--snap', `${frame}:${snaps[frame]}`])], { stdio: 'pipe' });
+    for (const [scene, frame] of sceneFrames) {
+      // For a person to look at, too.
+      for (const [size, viewport] of [['laptop-1280x900', desktop], ['phone-390x844', phone]]) {
+        await t.test(`${scene}, ${size}`, async (t) => {
+          const { page, noErrors } = await openPage(t, `#keys=36&frame=${frame}`, { viewport });
+          await waitForStatus(page, new RegExp(`^Held at frame ${frame}:`));
+          const difference = await pictureDifference(page, snaps[frame]);
+          check(`frame ${frame} is the native snapshot`, difference === '', difference);
+          await page.$eval('#inspector-button', (button) => button.click());
+          await page.waitForFunction(() => document.querySelectorAll('.scene-mark').length === 4);
+          // As seen: on the desktop the inspector beside the screen, on the phone
+          // scrolled to, under the screen.
+          if (size.startsWith('phone')) await page.$eval('#inspector', (e) => e.scrollIntoView());
+          await page.screenshot({ path: join(screenshots, `${size}-inspector-${scene}.png`) });
+          check('the page does not scroll sideways',
+            await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+          noErrors();
+        });
+      }
     }
-  }
-});
+  });
 
 test('the whole show runs unpaced to its end', async (t) => {
   const { page, noErrors } = await openPage(t, '?unpaced');
@@ -508,7 +567,7 @@ test('in full screen the keys reach the PC, and the Esc under the screen ends th
   await page.waitForFunction(() => !document.getElementById('picture').hidden, { timeout: longestWait });
   check('keys reach the PC right after entering full screen',
     await page.evaluate(() => document.activeElement.id === 'screen'));
-  await page.click('#pc-key-choices button[data-character="\x1b"]');
+  await page.click('#pc-key-choices :not([inert]) > button[data-character="\x1b"]');
   await waitForStatus(page, /^The show ended/);
   check('the Esc under the screen ends the show', (await statusText(page)).startsWith(
     'The show ended with status 0.'), await statusText(page));
@@ -519,9 +578,9 @@ test('on a touch screen taps answer the dialogue and end the show, and the page 
   const { page, noErrors } = await openPage(t, '', { viewport: phone });
   await page.tap('#screen');
   await page.screenshot({ path: join(screenshots, 'phone-390x844-dialogue.png') });
-  await page.tap('#pc-key-choices button[data-character="3"]');
+  await page.tap('#pc-key-choices :not([inert]) > button[data-character="3"]');
   await waitForStatus(page, /^The PC asks for the rate/);
-  await page.tap('#pc-key-choices button[data-character="6"]');
+  await page.tap('#pc-key-choices :not([inert]) > button[data-character="6"]');
   await waitForStatus(page, /^Scene 1 of 4, the title/);
   await page.waitForFunction(() => !document.getElementById('picture').hidden);
   await pause(3000); // the title line's first words
@@ -550,7 +609,7 @@ test('on a touch screen taps answer the dialogue and end the show, and the page 
   check('held sideways, the page fits across and the picture fits in view', !sideways.sideScroll &&
     sideways.pictureInView, JSON.stringify(sideways));
   await page.setViewport(phone);
-  await page.tap('#pc-key-choices button[data-character="\x1b"]');
+  await page.tap('#pc-key-choices :not([inert]) > button[data-character="\x1b"]');
   await waitForStatus(page, /^The show ended/);
   noErrors();
 });
@@ -559,7 +618,7 @@ test("the module player renders off the page's thread, pauses the show, and has 
   async (t) => {
     // The show's own module on the LPT1 DAC at 10 kHz, rendered while the show
     // plays; then files the loader rejects.
-    const { page, noErrors } = await openPage(t, '');
+    const { page, noErrors } = await openPage(t, '', { watchTasks: true });
     await answerDialogue(page);
     await page.screenshot({ path: join(screenshots, 'laptop-1280x900-title.png') });
 
@@ -671,11 +730,11 @@ test('the paced show plays, and a hidden tab pauses it until it is back', async 
   const profiler = chromium ? await page.createCDPSession() : null;
   await profiler?.send('Profiler.enable');
   await profiler?.send('Profiler.start');
-  const cpuBefore = cpuSeconds(pid);
+  const cpuBefore = cpuTimes(pid);
   const timeBefore = await pageTime();
   const seconds = 10;
   await pause(seconds * 1000);
-  const cpu = cpuSeconds(pid) - cpuBefore;
+  const cpu = cpuSecondsSince(pid, cpuBefore);
   const elapsed = ((await pageTime()) - timeBefore) / 1000;
   const own = profiler ? `the page's script and WebAssembly ${(100 * ownShare((await profiler.send('Profiler.stop')).profile))
     .toFixed(1)} % of one core (Chromium's sampling profiler), ` : '';
@@ -704,6 +763,32 @@ test('the paced show plays, and a hidden tab pauses it until it is back', async 
   const secondPause = await pausedFrame();
   check('a hidden tab pauses the show, which goes on when it is back',
     firstPause > 0 && secondPause > firstPause, `paused at ${firstPause}, then at ${secondPause}`);
+  noErrors();
+});
+
+test('without a sound device the show goes on silently, and says so where the browser tells it', async (t) => {
+  // A browser of its own with no sound server to reach. Firefox's AudioContext then
+  // never starts, and the page must say so; Chromium's runs on an output of its own
+  // that plays to nowhere, and there is nothing to say.
+  const silent = await launchBrowser(`unix:${join(work, 'no-sound-server')}`, join(work, 'profile-silent'));
+  t.after(() => silent.close());
+  const { page, noErrors } = await openPage(t, '', { on: silent });
+  await page.focus('#screen');
+  const keyAt = performance.now();
+  await page.keyboard.type('36');
+  await waitForStatus(page, /^Scene 1 of 4/);
+  const told = await page.waitForFunction(() => document.getElementById('show-status').textContent.endsWith(
+    ' No sound device; the show goes on silently.'), { timeout: noSoundSaidMs }).then(() => true, () => false);
+  const tookMs = performance.now() - keyAt;
+  await page.screenshot({ path: join(screenshots, 'laptop-1280x900-no-sound-device.png') });
+  const states = await page.evaluate(() => window.audioContexts.map((context) => context.state));
+  check(`a page whose sound does not start says so within ${noSoundSaidMs / 1000} s, and only then`,
+    states.length === 1 && told === (states[0] !== 'running'), `${JSON.stringify(states)}, told: ${told}`);
+  const frame = await shownFrame(page);
+  await pause(1000);
+  check('the show goes on', (await shownFrame(page)) > frame + 35, `frame ${frame}, then ${await shownFrame(page)}`);
+  t.diagnostic(`without a sound device the AudioContext is ${states[0]}: ` +
+    (told ? `told ${(tookMs / 1000).toFixed(1)} s after the first key` : 'nothing to tell'));
   noErrors();
 });
 
@@ -736,9 +821,11 @@ test('installable and offline: the second visit plays without the network, an up
       const { installabilityErrors } = await (await first.page.createCDPSession()).send('Page.getInstallabilityErrors');
       check('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
     }
-    const files = Object.keys(JSON.parse(/const files = (\{.*\});/.exec(readFileSync(join(pageDirectory,
+    // All but the program's build for the other kind of browser (its module and its WebAssembly).
+    const files = Object.keys(JSON.parse(/const allFiles = (\{.*\});/.exec(readFileSync(join(pageDirectory,
       'service_worker.js'), 'utf8'))[1].replaceAll("'", '"')));
-    check("the service worker keeps the page's files", (await kept(first.page)) === files.length + 1);
+    const keeps = await kept(first.page);
+    check("the service worker keeps the page's files", keeps === files.length - 2 + 1, `${keeps} of ${files.length}`);
     const downloads = new Map();
     for (const { path, status } of served) if (status === 200) downloads.set(path, (downloads.get(path) ?? 0) + 1);
     const again = [...downloads].filter(([, count]) => count > 1);
@@ -758,13 +845,17 @@ test('installable and offline: the second visit plays without the network, an up
     offline.noErrors();
     await offline.page.close();
 
-    // The update: another title, and the service worker's version as a new build
-    // writes it (their compressed copies, older now, are left alone by the server).
+    // The update: another title, and the service worker's version and the page's
+    // hash as a new build writes them (their compressed copies, older now, are left
+    // alone by the server). With the old hash the worker would rightly keep an old
+    // page the browser's cache still held, as it did now and then.
     const updated = join(work, 'updated');
     cpSync(pageDirectory, updated, { recursive: true });
     const edit = (file, from, to) => writeFileSync(join(updated, file), readFileSync(join(updated, file), 'utf8').replace(from, to));
     edit('index.html', '<title>Dravel</title>', '<title>Dravel, updated</title>');
+    const pageHash = createHash('sha256').update(readFileSync(join(updated, 'index.html'))).digest('hex');
     edit('service_worker.js', /const version = '[^']*'/, "const version = 'updated'");
+    edit('service_worker.js', /'index\.html': '[0-9a-f]+'/, `'index.html': '${pageHash}'`);
     const updating = await serve(updated, port);
     const next = await openPage(t, '', { at });
     check('an updated page shows at the next visit', (await next.page.title()) === 'Dravel, updated');
@@ -788,14 +879,17 @@ const screens = [
   ['phone-390x844', phone],
 ];
 
-// Where the shown canvas and the key bar lie, against the viewport.
+// Where the shown canvas and the key bar lie, against the viewport; and the
+// heights of the keys shown, with the full-screen button's beside them.
 const inFirstView = (page) => page.evaluate(() => {
   const shown = document.querySelector('#screen canvas:not([hidden])').getBoundingClientRect();
   const keys = document.getElementById('pc-keys').getBoundingClientRect();
   const inside = (box) => box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
   return { inside: inside(shown) && inside(keys) && document.documentElement.scrollWidth <= innerWidth,
     shown: [shown.left, shown.top, shown.right, shown.bottom].map(Math.round),
-    keys: [keys.left, keys.top, keys.right, keys.bottom].map(Math.round), viewport: [innerWidth, innerHeight] };
+    keys: [keys.left, keys.top, keys.right, keys.bottom].map(Math.round), viewport: [innerWidth, innerHeight],
+    keyHeights: [...document.querySelectorAll('#pc-key-choices :not([inert]) > button')].map((key) => key.offsetHeight),
+    buttonHeight: document.getElementById('full-screen').offsetHeight };
 });
 
 test('the whole picture and the keys lie in the first view on laptops and phones, at the dialogue and in a scene',
@@ -809,15 +903,20 @@ test('the whole picture and the keys lie in the first view on laptops and phones
           await page.screenshot({ path: join(screenshots, `${size}-${state}.png`) });
           const view = await inFirstView(page);
           check('the canvas and the keys are in view, and nothing scrolls sideways', view.inside, JSON.stringify(view));
+          check('each key is as tall as the buttons beside it', view.keyHeights.every((height) => height ===
+            view.buttonHeight), JSON.stringify(view));
+          const shifts = await page.evaluate(() => window.layoutShifts);
+          const shifted = shifts.reduce((sum, shift) => sum + shift.value, 0);
+          check('nothing moved as the page came', shifted < shiftLimit, JSON.stringify(shifts));
           noErrors();
         });
       }
     }
   });
 
-test("links to each scene's first frame hold it, equal to --snap, and stay; a mark clicked while paused lands there",
-  async (t) => {
-    const starts = [0, 2026, 9808, 10785, 10786];
+test("links to each scene's first frame (and the title's 300th) hold it, equal to --snap, and stay; a mark clicked " +
+  'while paused lands there', async (t) => {
+    const starts = [0, 300, 2026, 9808, 10785, 10786];
     const snaps = Object.fromEntries(starts.map((frame) => [frame, join(work, `start-${frame}.png`)]));
     execFileSync(dravel, ['--headless', '--keys', '36', '--data', dataDirectory,
       ...starts.flatMap((frame) => ['--snap', `${frame}:${snaps[frame]}`])], { stdio: 'pipe' });
@@ -895,21 +994,40 @@ test('axe-core finds nothing wrong in each state: the dialogue, a scene, the ins
   }
 });
 
-test('idle at the dialogue and at the end the page draws nothing', async (t) => {
-  // Reported, not judged: the share of a core the browser takes while nothing changes.
-  const pid = browser.process().pid;
-  const idleShare = async () => {
-    await pause(1000);
-    const before = cpuSeconds(pid);
-    await pause(5000);
-    return `${((100 * (cpuSeconds(pid) - before)) / 5).toFixed(1)} %`;
-  };
-  const { page, noErrors } = await openPage(t, '?unpaced');
-  const atDialogue = await idleShare();
-  await page.focus('#screen');
-  await page.keyboard.type('36');
-  await waitForStatus(page, /^The show ended/);
-  const atEnd = await idleShare();
-  t.diagnostic(`idle, all of the browser's processes: at the dialogue ${atDialogue} of one core, at the end ${atEnd}`);
-  noErrors();
-});
+test('idle at the dialogue and at the end, once the cursor has blinked, the page draws nothing and its sound sleeps',
+  async (t) => {
+    // Judged: no draw and no animation frame while nothing changes, and no running
+    // AudioContext. Reported: the share of a core the browser takes, all of its
+    // processes, while the cursor blinks (its first seconds after a change) and after.
+    // At the dialogue's second question, a key after the page came: a browser works
+    // on for some seconds after a page has loaded (Firefox up to nine).
+    const pid = browser.process().pid;
+    const share = async (seconds) => {
+      const before = cpuTimes(pid);
+      await pause(seconds * 1000);
+      return `${((100 * cpuSecondsSince(pid, before)) / seconds).toFixed(1)} %`;
+    };
+    const idle = async (page) => {
+      const blinking = await share(4);
+      await pause(blinkForMs + 500 - 4000);
+      const [draws, frames] = await page.evaluate(() => [window.draws, window.animationFrames]);
+      const still = await share(5);
+      const [drawsAfter, framesAfter] = await page.evaluate(() => [window.draws, window.animationFrames]);
+      check('nothing is drawn while nothing changes', drawsAfter === draws && framesAfter === frames,
+        `${drawsAfter - draws} draws and ${framesAfter - frames} animation frames in 5 s`);
+      const states = await page.evaluate(() => window.audioContexts.map((context) => context.state));
+      check('the sound card sleeps', states.length === 1 && states[0] !== 'running', JSON.stringify(states));
+      return `${blinking} while the cursor blinks, ${still} after`;
+    };
+    const { page, noErrors } = await openPage(t, '?unpaced');
+    await pause(loadAftermathMs);
+    await page.focus('#screen');
+    await page.keyboard.type('3');
+    await waitForStatus(page, /^The PC asks for the rate/);
+    const atDialogue = await idle(page);
+    await page.keyboard.type('6');
+    await waitForStatus(page, /^The show ended/);
+    const atEnd = await idle(page);
+    t.diagnostic(`idle, all of the browser's processes: at the dialogue ${atDialogue}; at the end ${atEnd} (of one core)`);
+    noErrors();
+  });

@@ -14,9 +14,11 @@ void PageHost::key(KeyStroke key, bool pressed) {
   port_keys_.push_back({key, pressed});
 }
 
+// The frames the next stop can come in: from its retrace on.
 bool PageHost::wants_frame(std::uint64_t frame_number) {
-  if (hold_at_) return frame_number == *hold_at_ || (next_frame_wanted_ && frame_number < *hold_at_);
-  return next_frame_wanted_;
+  const bool stop_frame = retraces_since_stop_ + 1 >= frames_per_stop_;
+  if (hold_at_) return frame_number == *hold_at_ || (next_frame_wanted_ && stop_frame && frame_number < *hold_at_);
+  return next_frame_wanted_ && stop_frame;
 }
 
 void PageHost::present_frame(std::uint64_t frame_number, const Frame& frame) {
@@ -36,9 +38,9 @@ void PageHost::mode_set(std::uint8_t mode) { graphics_ = mode != 0x03; }
 
 // At every retrace the sound is taken, as every front end takes it, and the keys
 // the page gave while the program stood reach the port, as the window's do (a run
-// replayed for a seek or a link sends them there too); the stop itself waits for
-// the program's next wait.
-void PageHost::retrace(std::uint64_t, Machine& pc) {
+// replayed for a seek or a link sends them there too); the stop itself, when its
+// retrace has come, waits for the program's next wait.
+void PageHost::retrace(std::uint64_t frame_number, Machine& pc) {
   graphics_ = pc.vga.mode() != 0x03;  // also where the page takes over a replayed run
   take_sound(pc);
   for (const KeyEvent& e : port_keys_) {
@@ -52,7 +54,7 @@ void PageHost::retrace(std::uint64_t, Machine& pc) {
     }
   }
   port_keys_.clear();
-  pc.call_host_when_idle();
+  if (++retraces_since_stop_ >= frames_per_stop_ || frame_number == hold_at_) pc.call_host_when_idle();
 }
 
 void PageHost::idle(Machine&) { stop_for_page(Stop::retrace); }
@@ -66,8 +68,10 @@ std::optional<KeyStroke> PageHost::wait_key(Machine&) {
 
 void PageHost::stop_for_page(Stop why) {
   stop_ = why;
+  retraces_since_stop_ = 0;
   dravel_page_yield();
   stop_ = Stop::running;
+  sound_.clear();  // the page has taken it
 }
 
 }  // namespace dravel

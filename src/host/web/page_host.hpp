@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <deque>
@@ -11,10 +12,11 @@
 
 namespace dravel {
 
-// The show in a web page. The page drives the run: the program stops once a frame,
-// at its first wait after the retrace, and whenever the BIOS waits for a key with
-// none typed, and goes on when the page resumes it, so the page decides how fast
-// virtual time passes (by its sound, or as fast as it can). The stops come where
+// The show in a web page. The page drives the run: the program stops once a frame
+// (or once every few, as the page asks: a run as fast as it goes needs the page
+// less often), at its first wait after the retrace, and whenever the BIOS waits
+// for a key with none typed, and goes on when the page resumes it, so the page
+// decides how fast virtual time passes (by its sound, or as fast as it can). The stops come where
 // the program's stack is shallow, in the few functions of a wait, which are all
 // Asyncify needs to unwind (see CMakeLists.txt). Frames are composed when the page
 // asks for the next one, and always the frame the page holds at, after which none is
@@ -29,7 +31,10 @@ class PageHost : public Host {
 
   // From the page.
   void key(KeyStroke key, bool pressed);
+  // Whether the frame the next stop comes in is composed; and how many retraces
+  // the next stop comes after (at least 1), or at the frame to hold at.
   void want_next_frame(bool wanted) { next_frame_wanted_ = wanted; }
+  void stop_after_frames(std::uint32_t frames) { frames_per_stop_ = std::max<std::uint32_t>(frames, 1); }
   // The frame to hold at (composed whether wanted or not, and none after it), or
   // none.
   void hold_at(std::optional<std::uint64_t> frame) { hold_at_ = frame; }
@@ -39,7 +44,9 @@ class PageHost : public Host {
   // the first).
   const std::vector<std::uint8_t>& frame_rgba() const { return frame_rgba_; }
   std::optional<std::uint64_t> frame_number() const { return frame_number_; }
-  // The sound of the run so far, 48 kHz mono.
+  // The sound of the program's steps since its last stop, up to this one (48 kHz
+  // mono): the page takes it at each stop, and the next steps make theirs in the
+  // same buffer.
   const std::vector<std::int16_t>& sound() const { return sound_; }
 
   // Sound up to the machine's present (also for the end of the run).
@@ -64,6 +71,8 @@ class PageHost : public Host {
   Stop stop_ = Stop::running;
   bool graphics_ = false;
   bool next_frame_wanted_ = false;
+  std::uint32_t frames_per_stop_ = 1;
+  std::uint32_t retraces_since_stop_ = 0;
   std::optional<std::uint64_t> hold_at_;
   std::deque<KeyStroke> typed_;      // for int 16h
   std::vector<KeyEvent> port_keys_;  // for the keyboard port, at the next retrace

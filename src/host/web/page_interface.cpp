@@ -116,6 +116,10 @@ EMSCRIPTEN_KEEPALIVE void dravel_show_key(int scan_code, int char_code, int pres
 }
 
 EMSCRIPTEN_KEEPALIVE void dravel_show_want_next_frame(int wanted) { page.show->host().want_next_frame(wanted != 0); }
+// How many retraces the next stop comes after (or at the frame to hold at).
+EMSCRIPTEN_KEEPALIVE void dravel_show_stop_after_frames(int frames) {
+  page.show->host().stop_after_frames(std::uint32_t(std::max(frames, 1)));
+}
 // The frame to hold at, composed whatever the page wants (-1: none).
 EMSCRIPTEN_KEEPALIVE void dravel_show_hold_at(double frame) {
   page.show->host().hold_at(frame >= 0 ? std::optional<std::uint64_t>(std::uint64_t(frame)) : std::nullopt);
@@ -130,8 +134,9 @@ EMSCRIPTEN_KEEPALIVE double dravel_show_frame_number() {
 }
 EMSCRIPTEN_KEEPALIVE double dravel_show_machine_frame() { return double(page.show->frame()); }
 
-// The sound of the run so far: dravel_show_sound_length samples at
-// dravel_show_sound, valid until the run goes on.
+// The sound of the program's steps up to this stop since the last:
+// dravel_show_sound_length samples at dravel_show_sound, valid until the run goes
+// on.
 EMSCRIPTEN_KEEPALIVE const std::int16_t* dravel_show_sound() { return page.show->host().sound().data(); }
 EMSCRIPTEN_KEEPALIVE int dravel_show_sound_length() { return int(page.show->host().sound().size()); }
 

@@ -56,7 +56,7 @@ export class BeamPanel {
     this.readout = element('p', { className: 'readout' }, '\u00a0');
     this.around = element('tbody');
     this.aroundTitle = element('p', {}, 'Click or tap the picture to list the accesses around a place.');
-    this.download = element('a', { className: 'button beam-data', download: 'beam.json', hidden: true },
+    this.download = element('a', { id: 'beam-data', className: 'button beam-data', download: 'beam.json', hidden: true },
       "Download this frame's data");
 
     const filters = legend.groups.map((group, i) => {

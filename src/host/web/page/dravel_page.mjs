@@ -1,9 +1,9 @@
 // The page: the virtual PC's module, the show and the module player, and the
 // service worker that keeps the page for when the network is off.
 
-import createDravel from './dravel.mjs';
 import { Inspector } from './inspector.mjs';
 import { PageAudio } from './page_audio.mjs';
+import { loadProgram } from './page_program.mjs';
 import { PcKeyBar } from './pc_key_bar.mjs';
 import { PlayerPanel } from './player_panel.mjs';
 import { ScreenView } from './screen_view.mjs';
@@ -19,7 +19,8 @@ const keyBar = new PcKeyBar(byId('pc-keys'), byId('pc-key-choices'), (character)
 const view = new ScreenView(byId('monitor'), byId('screen'), keyBar, byId('text-screen'), byId('picture'));
 
 async function start() {
-  const dravel = await createDravel();
+  const program = await loadProgram();
+  const dravel = program.dravel;
   const audio = new PageAudio();
   byId('scale').addEventListener('change', (event) => view.setSize(event.target.value));
   byId('full-screen').addEventListener('click', () => view.toggleFullScreen());
@@ -31,7 +32,7 @@ async function start() {
   const address = new URLSearchParams(location.search);
   const hold = address.get('hold');
   show = new ShowPage(
-    dravel,
+    program,
     audio,
     view,
     textScreen,

@@ -2,9 +2,11 @@
 // virtual time, how time goes, scene, NoteCounter and what the scene waits for)
 // with the time controls (pause, one frame, slow motion, and a scrubber over the
 // whole run with the scene starts marked), then the display, the sound and the
-// beam. F1 or its button opens and closes it. It draws snapshots of the machine, decoded by
-// the C++ side (ShowRun.inspect), ten a second while the show runs and each new
-// frame while it is paused or stepped; closed, it costs nothing.
+// beam. F1 or its button opens and closes it. It draws snapshots of the machine,
+// decoded by the C++ side (ShowRun.inspect), ten a second while the show runs and
+// each new frame while it is paused or stepped, looking when the show draws (each
+// frame while it runs, and at each change); closed, or with nothing changing, it
+// costs nothing.
 
 import { BeamPanel } from './beam_panel.mjs';
 import { DisplayPanel } from './display_panel.mjs';
@@ -35,7 +37,6 @@ export class Inspector {
     this.show = show;
     this.elements = elements;
     this.open = false;
-    this.looking = false; // its look at each frame is under way
     this.shownRun = null;
     this.shownFrame = -1;
     this.shownAt = -Infinity;
@@ -50,6 +51,7 @@ export class Inspector {
     this.beam = new BeamPanel(elements.beam, ShowRun.beamLegend(show.dravel), () => this.show.stepFrame());
     this.beam.onToggle(() => this.refresh());
 
+    show.onDrawn = (time) => this.look(time);
     elements.button.addEventListener('click', () => this.toggle());
     document.addEventListener('keydown', (event) => {
       if (event.key !== 'F1' || event.ctrlKey || event.altKey || event.metaKey) return;
@@ -67,10 +69,6 @@ export class Inspector {
     this.shownFrame = -1;
     if (this.open) this.refresh();
     else this.show.run?.watchBeam(false);
-    if (this.open && !this.looking) {
-      this.looking = true;
-      requestAnimationFrame((time) => this.onAnimationFrame(time));
-    }
   }
 
   buildShowPanel(place) {
@@ -125,16 +123,12 @@ export class Inspector {
 
   seek(frame) {
     const last = this.survey ? this.survey.frames - 1 : Infinity;
-    this.show.seek(Math.min(frame, Math.max(1, last)));
-    this.refresh();
+    this.show.seek(Math.min(frame, Math.max(1, last))).then(() => this.refresh());
   }
 
-  // It looks at every frame the display shows while it is open.
-  onAnimationFrame(time) {
-    this.looking = this.open;
-    if (!this.open) return;
-    requestAnimationFrame((next) => this.onAnimationFrame(next));
-    if (!this.show.run) return;
+  // At each of the show's draws while it is open.
+  look(time) {
+    if (!this.open || !this.show.run) return;
     const run = this.show.run;
     const frame = this.show.shownFrame;
     const due = this.show.paused || run.ended || run.stop === Stop.keyWait || time - this.shownAt >= refreshMs;
@@ -216,5 +210,6 @@ export class Inspector {
     this.marks.replaceChildren(...marks);
     this.scrubber.title = `${frames} frames (${(frames / framesPerSecond).toFixed(1)} s)`;
     this.shownFrame = -1; // the frame line names the run's length now
+    this.look(performance.now());
   }
 }

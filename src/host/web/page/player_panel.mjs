@@ -101,6 +101,7 @@ export class PlayerPanel {
     this.source.connect(context.destination);
     this.source.onended = () => this.stop();
     this.source.start();
+    this.audio.sounds(this, true);
     this.elements.stop.disabled = false;
     this.status(`Playing ${name} (${(samples.length / sampleRate).toFixed(1)} s).`);
   }
@@ -113,6 +114,7 @@ export class PlayerPanel {
     this.source.onended = null;
     this.source.stop();
     this.source = null;
+    this.audio.sounds(this, false);
     this.elements.stop.disabled = true;
     this.status(`Stopped ${this.file.name}.`);
   }

@@ -7,11 +7,11 @@
 // card and as a WAV file, or { error } when no Sound Blaster answered.
 
 import { withString } from './c_string.mjs';
-import createDravel from './dravel.mjs';
 import { sampleRate } from './page_audio.mjs';
+import { loadProgram } from './page_program.mjs';
 import { wavFile } from './wav_file.mjs';
 
-const starting = createDravel().then((dravel) => {
+const starting = loadProgram().then(({ dravel }) => {
   dravel.FS.mkdir('/play');
   return dravel;
 });

@@ -77,7 +77,7 @@ export class ScreenView {
     const key = `${this.size} ${full} ${window.innerWidth}x${window.innerHeight} ${box.width} ${top} ${window.devicePixelRatio}`;
     if (key === this.laidOutFor) return; // the canvases' own change of size comes back here
     this.laidOutFor = key;
-    const keysHeight = this.keys.keepTallest();
+    const keysHeight = this.keys.height;
     let width;
     let height;
     if (this.size === 'fit' || full) {
@@ -96,5 +96,6 @@ export class ScreenView {
       canvas.style.width = `${Math.floor(width)}px`;
       canvas.style.height = `${Math.floor(height)}px`;
     }
+    this.monitor.classList.add('laid-out');
   }
 }

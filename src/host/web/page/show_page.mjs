@@ -15,7 +15,8 @@
 // program's first stop after it comes.
 //
 // The page draws at the display's rate while the run goes on, and nothing while it
-// waits (paused, for a key, or ended) but the text screen's blinking cursor.
+// waits (paused, for a key, or ended) but the text screen's cursor, for the few
+// seconds it blinks.
 
 import { sampleRate } from './page_audio.mjs';
 import { keyFor, keyStroke } from './pc_keyboard.mjs';
@@ -26,8 +27,8 @@ import { Question, ShowRun, Stop } from './show_run.mjs';
 const framesPerSecond = 70.086;
 const leadSamples = 0.08 * sampleRate; // how far the show runs ahead of the card
 const fastSliceMs = 12; // work between looks at the page's events
+const fastFramesPerStop = 8; // a fast run's frames between two stops, where the page takes the sound
 const fastShownFrameMs = 100; // a fast run shows ten frames a second, so drawing costs it little
-const blinkMs = (8 / framesPerSecond) * 1000; // the text cursor's phases
 const soundWaitMs = 1500; // how long a sound card may take to start before the page says it has none
 
 // What the link's words quote of it, cut short: a link can be of any length.
@@ -36,8 +37,10 @@ function cutShort(words) {
 }
 
 export class ShowPage {
-  constructor(dravel, audio, view, textScreen, keyBar, elements, options) {
-    this.dravel = dravel;
+  // `program`: the virtual PC's (page_program.mjs).
+  constructor(program, audio, view, textScreen, keyBar, elements, options) {
+    this.program = program;
+    this.dravel = program.dravel;
     this.audio = audio;
     this.view = view;
     this.textScreen = textScreen;
@@ -63,9 +66,10 @@ export class ShowPage {
     this.frameFresh = false;
     this.lastShownFrameAt = -Infinity;
     this.ticking = false;
+    this.lastStep = Promise.resolve(); // the step under way, or the last
     this.fastQueued = false;
     this.drawQueued = false;
-    this.blinkTimer = null;
+    this.onDrawn = null; // called with the time at each draw
     this.fastTimer = new MessageChannel();
     this.fastTimer.port1.onmessage = () => this.runFast();
     elements.unpaced.checked = this.fast;
@@ -95,35 +99,35 @@ export class ShowPage {
     this.linkProblem = '';
     this.holdFromLink = false;
     this.unpause('paused');
-    this.start(ShowRun.fresh(this.dravel), this.options.holdAt);
+    return this.start(ShowRun.fresh(this.program), this.options.holdAt);
   }
 
   // A new run to the moment a link names, held there; a link that names none is
   // told on the status line, and the run there was goes on (or one begins).
   openLink(link) {
-    const { run, error } = ShowRun.open(this.dravel, link);
+    const { run, error } = ShowRun.open(this.program, link);
     if (error) {
-      if (!this.run) this.begin();
+      const begun = this.run ? Promise.resolve() : this.begin();
       this.linkProblem = `The link names no moment of the show: ${cutShort(error)}.`;
       this.describe();
-      return;
+      return begun;
     }
     this.linkProblem = '';
     this.holdFromLink = true;
     this.unpause('paused');
-    this.start(run, run.liveFrom);
+    return this.start(run, run.liveFrom);
   }
 
   // The same run again at `frame`, held there if it was paused.
   seek(frame) {
-    if (!this.run) return;
+    if (!this.run) return Promise.resolve();
     this.holdFromLink = false;
-    this.start(this.run.seek(frame), this.pauses.has('paused') ? frame : undefined, false);
+    return this.start(this.run.seek(frame), this.pauses.has('paused') ? frame : undefined, false);
   }
 
   // `holdAt`: the frame to hold at, if any, told as a hold or (`holdSaid` false) as
-  // a pause.
-  start(run, holdAt, holdSaid = true) {
+  // a pause. This and the three above give a promise of the run's first frame.
+  async start(run, holdAt, holdSaid = true) {
     this.card?.drop();
     this.run = run;
     this.holdAt = holdAt;
@@ -139,7 +143,7 @@ export class ShowPage {
     this.unpause('player');
     // On to the first frame of the run's own (a replay makes those before it without
     // a picture), paused or not: a link or a seek shows a whole frame at once.
-    do this.step();
+    do await this.step();
     while (this.run === run && run.stop === Stop.retrace && run.frameNumber < run.liveFrom);
     this.continue();
   }
@@ -155,14 +159,14 @@ export class ShowPage {
     }
   }
 
-  stepFrame() {
+  async stepFrame() {
     const run = this.run;
     if (!run || run.ended || run.stop !== Stop.retrace) return;
     this.pause('paused');
     this.heldAt = undefined;
     this.stepping = true;
     try {
-      this.step();
+      await this.step();
     } finally {
       this.stepping = false;
     }
@@ -231,7 +235,7 @@ export class ShowPage {
   gesture() {
     this.audio.open().catch(() => {}); // what fails is told below
     this.soundWait ??= setTimeout(() => {
-      if (!this.audio.running && !this.soundProblem) this.setSoundProblem('No sound device; the show goes on silently.');
+      if (!this.audio.ready && !this.soundProblem) this.setSoundProblem('No sound device; the show goes on silently.');
     }, soundWaitMs);
     if (this.card || this.openingCard) return;
     this.openingCard = true;
@@ -267,23 +271,23 @@ export class ShowPage {
   }
 
   // A key of the bar under the screen: pressed and let go.
-  pressKey(character) {
+  async pressKey(character) {
     this.elements.screen.focus({ preventScroll: true });
     if (!this.run || this.run.ended) return;
     const stroke = keyFor(this.dravel, character);
     this.gesture();
-    this.sendKey(stroke, true);
-    this.sendKey(stroke, false);
+    await this.sendKey(stroke, true);
+    await this.sendKey(stroke, false);
   }
 
-  sendKey(stroke, pressed) {
+  async sendKey(stroke, pressed) {
     this.run.key(stroke, pressed);
     if (pressed) {
       this.linkProblem = ''; // read by now
       this.unpause('paused');
       this.unpause('player');
     }
-    if (pressed && this.run.stop === Stop.keyWait) this.step(); // the key it waited for
+    if (pressed && this.run.stop === Stop.keyWait) await this.step(); // the key it waited for
     this.continue();
   }
 
@@ -328,36 +332,48 @@ export class ShowPage {
 
   // What paces the run: the card while it plays, else the host's clock (slow
   // motion is always the clock's).
-  get pace() { return this.slowdown === 1 && this.card?.playing ? this.card : this.clock; }
+  get pace() { return this.slowdown === 1 && this.card?.playsNow() ? this.card : this.clock; }
 
-  runPaced() {
+  async runPaced() {
     if (this.ticking) return;
     this.ticking = true;
     try {
       this.audio.hear(this);
-      while (!this.fast && this.running && this.run.stop === Stop.retrace && this.pace.queued < leadSamples) this.step();
+      while (!this.fast && this.running && this.run.stop === Stop.retrace && this.pace.queued < leadSamples) {
+        await this.step();
+      }
     } finally {
       this.ticking = false;
     }
   }
 
-  runFast() {
+  async runFast() {
     this.fastQueued = false;
     const until = performance.now() + fastSliceMs;
-    while (this.fast && this.running && this.run.stop === Stop.retrace && performance.now() < until) this.step();
+    while (this.fast && this.running && this.run.stop === Stop.retrace && performance.now() < until) await this.step();
     this.continue();
   }
 
-  // One stop further, and what the stop shows.
+  // One stop further, and what the stop shows: a promise of it. The program runs
+  // within the microtasks of the call, so nothing of the page comes between, but
+  // two steps asked for at once (a key's and the pace's) still go one at a time.
   step() {
+    const step = this.lastStep.then(() => this.stepRun());
+    this.lastStep = step.catch(() => {});
+    return step;
+  }
+
+  async stepRun() {
     const run = this.run;
+    if (!run || run.ended) return;
     run.holdAt(this.holdAt);
+    run.stopAfterFrames(this.fast && !this.stepping ? fastFramesPerStop : 1);
     run.wantNextFrame(!this.fast || this.stepping || run.frameNumber < run.liveFrom ||
       performance.now() - this.lastShownFrameAt >= fastShownFrameMs);
     const before = run.frameNumber;
     let stop;
     try {
-      stop = run.next();
+      stop = await run.next();
     } catch (error) {
       this.status(`The virtual PC stopped: ${error.message ?? error}`);
       this.run = null;
@@ -428,22 +444,20 @@ export class ShowPage {
     this.scheduleDraw(); // the frame's number, at least
   }
 
-  // The text screen on the monitor, its cursor blinking until the picture is back.
+  // The text screen on the monitor.
   showText() {
     this.view.showPicture(false);
     this.drawText();
     this.elements.textMirror.textContent = this.run.text();
-    this.blinkTimer ??= setInterval(() => this.drawText(), blinkMs / 2);
   }
 
   drawText() {
-    if (this.run) this.textScreen.draw(this.run.textCells(), this.run.cursor, performance.now() / 1000);
+    if (this.run) this.textScreen.draw(this.run.textCells(), this.run.cursor);
   }
 
   showFrame() {
     if (!this.frameFresh) return;
-    clearInterval(this.blinkTimer);
-    this.blinkTimer = null;
+    this.textScreen.stopBlinking();
     this.frameFresh = false;
     this.view.showPicture(true);
     this.view.drawFrame(this.run.frame());
@@ -504,6 +518,7 @@ export class ShowPage {
     }
     const frame = `Frame ${this.shownFrame} (${(this.shownFrame / framesPerSecond).toFixed(1)} s)`;
     if (this.elements.frame.textContent !== frame) this.elements.frame.textContent = frame;
+    this.onDrawn?.(performance.now());
     this.advance();
     if (this.running) this.scheduleDraw();
   }

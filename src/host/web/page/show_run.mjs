@@ -15,31 +15,37 @@ const dacBytes = 256 * 3;
 const waveColumns = 256;
 
 export class ShowRun {
-  // The run the C side has now (it keeps one, so a new one ends the last).
-  constructor(dravel) {
-    this.dravel = dravel;
+  // The run the C side has now (it keeps one, so a new one ends the last), on the
+  // program of page_program.mjs.
+  constructor(program) {
+    this.program = program;
+    this.dravel = program.dravel;
     this.started = false;
-    this.liveFrom = dravel._dravel_show_live_from(); // its first frame the page sees, the ones before replayed
+    this.liveFrom = this.dravel._dravel_show_live_from(); // its first frame the page sees, the ones before replayed
+    // The run's sound so far, as the C side had it at each stop, and its length.
+    this.soundParts = [];
+    this.soundLength = 0;
   }
 
   // A new run from power-on.
-  static fresh(dravel) {
-    dravel._dravel_show_new();
-    return new ShowRun(dravel);
+  static fresh(program) {
+    program.dravel._dravel_show_new();
+    return new ShowRun(program);
   }
 
   // A run that replays to the moment a link names (keys=36&frame=10000) and holds
   // there: { run } or { error } (in words; the run there was goes on).
-  static open(dravel, link) {
+  static open(program, link) {
+    const dravel = program.dravel;
     const error = dravel.UTF8ToString(withString(dravel, link, (text) => dravel._dravel_show_open(text)));
     if (error) return { error };
-    return { run: new ShowRun(dravel) };
+    return { run: new ShowRun(program) };
   }
 
   // A run that makes this one's `frame` again and goes on from there.
   seek(frame) {
     this.dravel._dravel_show_seek(frame);
-    return new ShowRun(this.dravel);
+    return new ShowRun(this.program);
   }
 
   // The link's text for `frame` of this run (run_moment.hpp), and the count of
@@ -47,15 +53,24 @@ export class ShowRun {
   moment(frame) { return this.dravel.UTF8ToString(this.dravel._dravel_show_moment(frame)); }
   get keysGiven() { return this.dravel._dravel_show_keys_given(); }
 
-  // Runs the program to its next stop (a retrace, a key wait or the end).
-  next() {
+  // Runs the program to its next stop (a retrace, a key wait or the end): a promise
+  // of the stop, settled before anything else of the page runs.
+  async next() {
     if (this.started) {
-      this.dravel.resume();
+      await this.program.resume();
     } else {
       this.started = true;
-      this.dravel._dravel_show_start();
+      await this.program.start();
     }
+    this.keepSound();
     return this.stop;
+  }
+
+  keepSound() {
+    const length = this.dravel._dravel_show_sound_length();
+    if (length === 0) return;
+    this.soundParts.push(new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), length).slice());
+    this.soundLength += length;
   }
 
   get stop() { return this.dravel._dravel_show_stop(); }
@@ -65,9 +80,11 @@ export class ShowRun {
 
   key(stroke, pressed) { this.dravel._dravel_show_key(stroke.scanCode, stroke.charCode, pressed ? 1 : 0); }
 
-  // Whether the retrace after this stop composes its frame; and the frame to hold at
+  // Whether the frame of the next stop is composed; and the frame to hold at
   // (undefined for none): composed whether wanted or not, and none after it.
   wantNextFrame(wanted) { this.dravel._dravel_show_want_next_frame(wanted ? 1 : 0); }
+  // How many retraces the next stop comes after (or at the frame to hold at).
+  stopAfterFrames(frames) { this.dravel._dravel_show_stop_after_frames(frames); }
   holdAt(frame) { this.dravel._dravel_show_hold_at(frame ?? -1); }
   get graphics() { return this.dravel._dravel_show_graphics() !== 0; }
   // The frame the run is in (the last one whose retrace came; -1 before the first),
@@ -83,14 +100,21 @@ export class ShowRun {
   get sceneName() { return this.dravel.UTF8ToString(this.dravel._dravel_show_scene_name()); }
   get question() { return this.dravel._dravel_show_question(); }
 
-  // The run's sound so far, 48 kHz mono: its length in samples, a copy of it from
-  // sample `start` on, and all of it as a WAV file's bytes.
-  get soundLength() { return this.dravel._dravel_show_sound_length(); }
-  soundSince(start) { return this.sound().slice(start); }
-  soundAsWav() { return wavFile(this.sound(), sampleRate); }
-
-  // A view valid until the next call in.
-  sound() { return new Int16Array(this.dravel.HEAP16.buffer, this.dravel._dravel_show_sound(), this.soundLength); }
+  // The run's sound so far, 48 kHz mono (its length in samples is soundLength): a
+  // copy of it from sample `start` on, and all of it as a WAV file's bytes.
+  soundSince(start) {
+    let part = this.soundParts.length;
+    let at = this.soundLength;
+    while (part > 0 && at > start) at -= this.soundParts[--part].length;
+    const since = new Int16Array(this.soundLength - start);
+    for (let out = at - start; part < this.soundParts.length; out += this.soundParts[part++].length) {
+      const samples = this.soundParts[part];
+      if (out >= 0) since.set(samples, out);
+      else since.set(samples.subarray(-out), 0);
+    }
+    return since;
+  }
+  soundAsWav() { return wavFile(this.soundSince(0), sampleRate); }
 
   // The 80 x 25 cells (character, attribute) and the cursor (row * 80 + column).
   textCells() { return new Uint8Array(this.dravel.HEAPU8.buffer, this.dravel._dravel_show_text_screen(), textBytes); }

@@ -22,8 +22,10 @@ export class SoundOutput {
     this.node = node;
     this.sent = 0;
     this.played = 0;
+    this.paused = false;
     node.port.onmessage = (event) => {
       this.played = event.data;
+      this.tellSounding();
       onPlayed();
     };
   }
@@ -33,20 +35,37 @@ export class SoundOutput {
     for (let i = 0; i < pcm.length; i++) samples[i] = pcm[i] / 32768;
     this.sent += samples.length;
     this.node.port.postMessage(samples, [samples.buffer]); // hands the buffer over: its length is 0 after
+    this.tellSounding();
   }
 
   // Samples sent but not yet played.
   get queued() { return this.sent - this.played; }
-  // Whether the card plays: the page's context runs.
-  get playing() { return this.audio.running; }
+  // Whether the card plays now: the page's context runs. Asked when the show is to
+  // be heard, so a context asleep wakes (until it has, the host's clock paces).
+  playsNow() {
+    this.audio.wake();
+    return this.audio.running;
+  }
   // Holds what is queued, and plays it on resume.
-  pause() { this.node.port.postMessage('pause'); }
-  resume() { this.node.port.postMessage('resume'); }
+  pause() {
+    this.paused = true;
+    this.node.port.postMessage('pause');
+    this.tellSounding();
+  }
+  resume() {
+    this.paused = false;
+    this.node.port.postMessage('resume');
+    this.tellSounding();
+  }
   // Forgets what is queued, which counts as played.
   drop() {
     this.played = this.sent;
     this.node.port.postMessage('drop');
+    this.tellSounding();
   }
+
+  // The page's context sleeps while the card has nothing to play.
+  tellSounding() { this.audio.sounds(this, !this.paused && this.queued > 0); }
 }
 
 // The same pacing by the host's clock, for when no card plays, and for slow motion:

@@ -8,15 +8,16 @@
 // a text that is no link.
 
 import { withString } from './c_string.mjs';
-import createDravel from './dravel.mjs';
+import { loadProgram } from './page_program.mjs';
 
-const starting = createDravel();
+const starting = loadProgram();
 
 onmessage = async ({ data: { request, link } }) => {
-  const dravel = await starting;
+  const program = await starting;
+  const dravel = program.dravel;
   const error = dravel.UTF8ToString(withString(dravel, link, (pointer) => dravel._dravel_show_open(pointer)));
   if (error) return postMessage({ request, survey: null });
-  dravel._dravel_show_start(); // to the end, or to a key the input does not hold
+  await program.start(); // to the end, or to a key the input does not hold
   const frames = dravel._dravel_show_machine_frame() + 1; // through the last retrace
   const starts = JSON.parse(dravel.UTF8ToString(dravel._dravel_show_scene_starts()));
   postMessage({ request, survey: { frames, scene_starts: starts } });

@@ -2,13 +2,19 @@
 // glyphs 8 dots wide with a ninth column that repeats the eighth for the line
 // signs 0xC0 to 0xDF and is background elsewhere, the 16 text colours, and the
 // underline cursor on scan lines 13 and 14, blinking every 8 frames.
+//
+// Each change of the cursor's phase costs the browser a whole frame of the page
+// (about 5 ms of a core), however small the cell drawn; so, as desktops do with
+// their text cursors, it blinks for a few seconds after the screen last changed
+// and then stays lit, and the page draws nothing until the next change.
 
 const columns = 80;
 const rows = 25;
 const cellWidth = 9;
 const cellHeight = 16;
 const cursorLines = [13, 14];
-const blinkSeconds = 8 / 70.086;
+const blinkMs = (8 / 70.086) * 1000;
+const blinkForMs = 5000;
 
 // The text colours as RGBA words (little-endian: 0xAABBGGRR).
 const colours = [
@@ -25,17 +31,18 @@ export class TextScreen {
     this.pixels = new Uint32Array(this.image.data.buffer);
     this.shown = new Uint16Array(columns * rows * 2).fill(0x100); // no byte: the first draw paints every cell
     this.shownCursor = -1;
-    this.shownBlink = null;
+    this.cursorLit = true;
+    this.blinkTimer = null;
+    this.blinkUntil = 0;
   }
 
-  // Draws the cells that changed since the last call, and the cursor where it or
-  // its blink changed; nothing when nothing did.
-  draw(cells, cursor, seconds) {
-    const blinkOn = Math.floor(seconds / blinkSeconds) % 2 === 0;
+  // Draws the cells that changed since the last call, and the cursor where it
+  // moved; nothing when nothing did. A change starts the cursor blinking again.
+  draw(cells, cursor) {
     let first = Infinity;
     let last = -1;
     const redraw = (cell) => {
-      this.drawCell(cell, cell === cursor && blinkOn);
+      this.drawCell(cell, cell === cursor && this.cursorLit);
       first = Math.min(first, cell);
       last = Math.max(last, cell);
     };
@@ -45,13 +52,47 @@ export class TextScreen {
       this.shown[2 * cell + 1] = cells[2 * cell + 1];
       redraw(cell);
     }
-    if (cursor !== this.shownCursor || blinkOn !== this.shownBlink) {
-      if (this.shownCursor >= 0 && this.shownCursor < columns * rows) redraw(this.shownCursor);
-      if (cursor >= 0 && cursor < columns * rows) redraw(cursor);
+    if (cursor !== this.shownCursor) {
+      if (this.onScreen(this.shownCursor)) redraw(this.shownCursor);
+      if (this.onScreen(cursor)) redraw(cursor);
       this.shownCursor = cursor;
-      this.shownBlink = blinkOn;
     }
     if (last < 0) return;
+    this.put(first, last);
+    this.blink();
+  }
+
+  // The cursor blinks from now for a while, then stays lit.
+  blink() {
+    this.blinkUntil = performance.now() + blinkForMs;
+    this.blinkTimer ??= setTimeout(() => this.nextPhase(), blinkMs);
+  }
+
+  // No blinking while the screen is not shown.
+  stopBlinking() {
+    clearTimeout(this.blinkTimer);
+    this.blinkTimer = null;
+    this.setCursorLit(true);
+  }
+
+  nextPhase() {
+    const blinking = performance.now() < this.blinkUntil;
+    this.setCursorLit(blinking ? !this.cursorLit : true);
+    this.blinkTimer = blinking ? setTimeout(() => this.nextPhase(), blinkMs) : null;
+  }
+
+  setCursorLit(lit) {
+    if (lit === this.cursorLit) return;
+    this.cursorLit = lit;
+    if (!this.onScreen(this.shownCursor)) return;
+    this.drawCell(this.shownCursor, lit);
+    this.put(this.shownCursor, this.shownCursor);
+  }
+
+  onScreen(cell) { return cell >= 0 && cell < columns * rows; }
+
+  // The rows of cells `first` to `last` to the canvas.
+  put(first, last) {
     const top = Math.floor(first / columns) * cellHeight;
     const bottom = (Math.floor(last / columns) + 1) * cellHeight;
     this.context.putImageData(this.image, 0, 0, 0, top, columns * cellWidth, bottom - top);
