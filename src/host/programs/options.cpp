@@ -6,6 +6,7 @@
 #include "host/programs/option_parser.hpp"
 #include "host/runs/exit_status.hpp"
 #include "host/runs/pc_keys.hpp"
+#include "host/window/window_keys.hpp"
 #include "platform/audio_path.hpp"
 #include "platform/machine.hpp"
 #include "show/show_run.hpp"
@@ -243,18 +244,8 @@ Output:
   --version             show the version and exit
 
 Keys in the window:
-  Esc                   end the show, as the demo always allowed
-  Alt+Enter             full screen, or back to the window
-  F12                   save a 4:3 screenshot (dravel-0001.png, ...)
-)"
-#ifdef DRAVEL_INSPECTOR
-         R"(  F1                    open or close the inspector beside the picture
-  Ctrl+plus, Ctrl+minus with the inspector open: its text larger or smaller
-                        (Ctrl+0 as at first)
-)"
-#endif
-         R"(  Any other key reaches the PC's keyboard as its scan code.
-
+)" + window_keys_help() +
+         R"(
 Exit status:
 )" + exit_status_row("0", "the show ended (by itself or by Esc), or the window was closed") +
          exit_status_row(s(front_end_failure_status),
