@@ -4,8 +4,9 @@
 #   scripts/web.sh          builds the page
 #   scripts/web.sh serve    builds it and serves it on http://127.0.0.1:8080/ (PORT=...)
 #   scripts/web.sh test     builds it and tests it in headless Chromium and Firefox ESR
-#                           (with a sound server of the test's own); exit status 77
-#                           when Chromium cannot be installed
+#                           (with a sound server of the test's own) against the native
+#                           programs of NATIVE_BUILD=DIR, or of a native build of its
+#                           own; exit status 77 when Chromium cannot be installed
 #   scripts/web.sh speed    builds it and times its unpaced show in Chromium and Firefox
 #                           against the native program's with its sound and without,
 #                           and a link and a seek to frame 11000, by turns (ROUNDS=5;
@@ -86,8 +87,10 @@ case $action in
     install_missing firefox-esr pulseaudio pulseaudio-utils || exit 1
     command -v npm >/dev/null || install_missing npm || exit 1
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-    # The native build's program, to compare the page with.
-    cmake --build "$out/native" --target dravel dravel-play -j "$jobs" >/dev/null
+    # The native programs to compare the page with: those of NATIVE_BUILD (the
+    # build whose test this is), else the page's own native build's.
+    native_build=${NATIVE_BUILD:-$out/native}
+    [ -n "${NATIVE_BUILD:-}" ] || cmake --build "$out/native" --target dravel dravel-play -j "$jobs" >/dev/null
     if [ "$action" = speed ]; then
       native=build/dravel
       [ -x "$native" ] || { native=$out/native/dravel; echo "(no build/dravel: against $native, built without a profile)"; }
@@ -97,7 +100,7 @@ case $action in
     status=0
     for browser in chromium firefox; do
       echo "== The page in $browser"
-      node tests/web/page_test.mjs "$browser" "$out/native/dravel" "$out/native/data" "$out/page" \
+      node tests/web/page_test.mjs "$browser" "$native_build/dravel" "$out/native/data" "$out/page" \
         "$out/screenshots/$browser" || status=1
     done
     exit $status
