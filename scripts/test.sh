@@ -6,9 +6,10 @@
 #      with bounds-checked standard containers (build-asan/, only what the tests need);
 #   4. the golden runs (label `golden`) built with clang, sanitized (build-fuzz/);
 #   5. each fuzz target for FUZZ_SECONDS (default 60) on its seed corpus, built with
-#      clang and libFuzzer (build-fuzz/). FUZZ_SECONDS=0 skips it;
+#      clang and libFuzzer (build-fuzz/), the targets side by side, one a core.
+#      FUZZ_SECONDS=0 skips it;
 #   6. the web page (label `web`), built with emscripten and driven in headless
-#      Chromium (scripts/web.sh test; build-web/).
+#      Chromium and Firefox ESR (scripts/web.sh test; build-web/).
 # The sanitizer pass leaves out the soak's long run (label `long`). Every pass
 # checks the golden runs against the same files: hashes that differ between the
 # builds point to undefined behaviour or an uninitialised value. Every build
@@ -81,7 +82,7 @@ if ((fuzz_seconds > 0)); then
   run_fuzz build-fuzz "$fuzz_seconds"
 fi
 
-echo "== The web page in headless Chromium"
+echo "== The web page in headless Chromium and Firefox ESR"
 run_ctest --test-dir build --output-on-failure -L web
 
 echo "tests: $passed passed, $failed failed$( ((skipped == 0)) || echo ", $skipped skipped")"
