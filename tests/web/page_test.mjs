@@ -12,7 +12,7 @@ import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
@@ -30,6 +30,10 @@ const beamFrame = 3000; // the scroller's
 const sceneFrames = [['title', 1200], ['scroller', 3000], ['phone-list', linkFrame], ['credits', 11000]];
 const restoredScreen = 'C:\\DRAVEL>dravel\n' + '\n'.repeat(24);
 const longestWait = 120_000;
+// A case that hangs fails by its name after this long (the slowest takes well under
+// a minute, also on 2 cores), and the cases after it still run.
+const caseTimeout = 5 * 60_000;
+const test = (name, body) => nodeTest(name, { timeout: caseTimeout }, body);
 const desktop = { width: 1280, height: 900 };
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 // A task of the page's over 50 ms is what the page must not have while a module
@@ -804,6 +808,10 @@ test('installable and offline: the second visit plays without the network, an up
       running.closeAllConnections();
       return new Promise((done) => running.close(done));
     };
+    // Closed however the case ends: a server left listening would keep the test
+    // program from ending.
+    const stopAtEnd = (running) => t.after(() => stop(running));
+    stopAtEnd(own);
     const kept = async (page) => {
       await page.evaluate(() => navigator.serviceWorker.ready);
       return page.evaluate(async () => {
@@ -857,6 +865,7 @@ test('installable and offline: the second visit plays without the network, an up
     edit('service_worker.js', /const version = '[^']*'/, "const version = 'updated'");
     edit('service_worker.js', /'index\.html': '[0-9a-f]+'/, `'index.html': '${pageHash}'`);
     const updating = await serve(updated, port);
+    stopAtEnd(updating);
     const next = await openPage(t, '', { at });
     check('an updated page shows at the next visit', (await next.page.title()) === 'Dravel, updated');
     await next.page.waitForFunction(async () => (await caches.keys()).join() === 'dravel-updated'); // the old one gone
