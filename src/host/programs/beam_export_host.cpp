@@ -6,12 +6,12 @@
 
 namespace dravel {
 
-BeamExportHost::BeamExportHost(Capture& capture, Host& front_end) : capture_(capture), front_end_(front_end) {
+BeamExportHost::BeamExportHost(Capture& capture, Host& front_end) : ForwardingHost(front_end), capture_(capture) {
   watch_.want_frames(capture_.beam_frames());
 }
 
 void BeamExportHost::retrace(std::uint64_t frame_number, Machine& pc) {
-  front_end_.retrace(frame_number, pc);
+  ForwardingHost::retrace(frame_number, pc);
   watch_.update(pc);
   write(watch_.take_exports());
 }

@@ -123,7 +123,7 @@ void TracingHost::retrace(std::uint64_t frame_number, Machine& pc) {
               frame_start + ticks_per_frame, TraceArgs().add("frame", frame_number));
   file_.slice(timeline_, frames_track, "retrace", frame_start + Vga::retrace_start_line * ticks_per_line,
               frame_start + Vga::retrace_end_line * ticks_per_line);
-  front_end_.retrace(frame_number, pc);
+  ForwardingHost::retrace(frame_number, pc);
 }
 
 void TracingHost::drain(Machine& pc) {
@@ -186,7 +186,7 @@ void TracingHost::mode_set(std::uint8_t mode) {
     open_scene_ = scene;
     scene_marked_ = false;
   }
-  front_end_.mode_set(mode);
+  ForwardingHost::mode_set(mode);
 }
 
 // The open scene's start, marked once its set-up is over (the planar scenes set

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "host/capture/trace_event_file.hpp"
+#include "host/runs/forwarding_host.hpp"
 #include "host/runs/scene_log.hpp"
-#include "platform/host.hpp"
 
 namespace dravel {
 
@@ -20,9 +20,9 @@ class Machine;
 // (those of interrupt handlers are counted on the timer's slice), the DOS and BIOS
 // calls, and the scenes from the mode sets, each marked with the mode it shows. Only reads the machine; its tracing
 // is switched on, which changes nothing the program sees.
-class TracingHost : public Host {
+class TracingHost : public ForwardingHost {
  public:
-  TracingHost(TraceEventFile& file, Host& front_end) : file_(file), front_end_(front_end) {}
+  TracingHost(TraceEventFile& file, Host& front_end) : ForwardingHost(front_end), file_(file) {}
 
   // A machine starts from power-on: its events from now on. A machine seen at a
   // retrace without this (one the front end built to replay to a frame) starts a
@@ -31,15 +31,8 @@ class TracingHost : public Host {
   // The run has ended: its last events.
   void end_run(Machine& pc);
 
-  bool wants_frame(std::uint64_t frame_number) override { return front_end_.wants_frame(frame_number); }
-  void present_frame(std::uint64_t frame_number, const Frame& frame) override {
-    front_end_.present_frame(frame_number, frame);
-  }
   void retrace(std::uint64_t frame_number, Machine& pc) override;
-  std::optional<KeyStroke> wait_key(Machine& pc) override { return front_end_.wait_key(pc); }
-  void text_output(std::uint8_t cp437) override { front_end_.text_output(cp437); }
   void mode_set(std::uint8_t mode) override;
-  void idle(Machine& pc) override { front_end_.idle(pc); }
 
  private:
   void begin_timeline(Machine& pc, std::uint64_t from_frame);
@@ -48,7 +41,6 @@ class TracingHost : public Host {
   void end_scene(Ticks at);
 
   TraceEventFile& file_;
-  Host& front_end_;
   Machine* machine_ = nullptr;
   int timeline_ = 0;               // the process id of the machine's events
   std::uint64_t frames_seen_ = 0;  // the frame now being scanned
