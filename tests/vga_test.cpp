@@ -267,7 +267,7 @@ TEST_F(VgaFixture, TheStatusBitsAWaitLooksAtHoldUntilTheirNextChange) {
                           at(412, 0) - 1, at(412, 0), at(413, 5), at(415, 0) - 1, at(415, 0), at(448, 799)}) {
     for (const std::uint8_t mask : {0x00, 0x01, 0x08, 0x09, 0x80}) {
       SCOPED_TRACE(::testing::Message() << "at " << now << ", mask " << int(mask));
-      const Ticks promise = vga->status_bits_stable_until(mask, now);
+      const Ticks promise = vga->read_status(mask, now).bits_stable_until;
       const Ticks change = next_change_edge_by_edge(*vga, mask, now);
       EXPECT_GT(promise, now);
       EXPECT_LE(promise, change);

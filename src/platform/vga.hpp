@@ -66,11 +66,6 @@ class Vga {
     const Beam beam = beam_at(now);
     return {status_at(beam), bits_stable_until(mask, beam)};
   }
-  // Until when the bits of input status 1 in `mask` keep the value they have at
-  // `now`: the next edge while display enable is among them, else the retrace's next
-  // start or end while its bit is, else never. A wait on those bits alone may skip
-  // to there.
-  Ticks status_bits_stable_until(std::uint8_t mask, Ticks now) const { return bits_stable_until(mask, beam_at(now)); }
 
   std::uint8_t read_window(std::uint16_t offset) const {
     if (mode_ == 0x03) return 0xFF;  // text mode decodes B800, not A000
@@ -188,6 +183,10 @@ class Vga {
     const Ticks line = std::uint32_t(in_frame >> line_shift) / std::uint32_t(ticks_per_line >> line_shift);
     return {beam_frame_start_, line, in_frame - line * ticks_per_line};
   }
+  // Until when the bits of input status 1 in `mask` keep the value they have at
+  // `beam`: the next edge while display enable is among them, else the retrace's
+  // next start or end while its bit is, else never. A wait on those bits alone may
+  // skip to there.
   static Ticks bits_stable_until(std::uint8_t mask, Beam beam) {
     if ((mask & status_display_disabled) != 0) return next_edge(beam);
     if ((mask & status_vertical_retrace) == 0) return never;
